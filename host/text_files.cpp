@@ -1,0 +1,72 @@
+#include "host/text_files.h"
+
+#include "host/handles.h"
+
+#include <windows.h>
+
+WString Utf8ToWide(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int size = static_cast<int>(bytes.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
+    if (units <= 0) return {};
+    WString text(units, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, text.data(), units);
+    return text;
+}
+
+Utf8String WideToUtf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int units = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    Utf8String bytes(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), units, bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+Utf8String ReadUtf8File(const WString& path) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) return {};
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > MaxReadFileSize) return {};
+
+    Utf8String bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) read = 0;
+    bytes.resize(read);
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    return bytes;
+}
+
+bool WriteUtf8File(const WString& path, std::string_view content) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    return ok && written == content.size();
+}
+
+void CreateDirectoryChain(const WString& directory) {
+    for (size_t p = directory.find(L'\\'); p != WString::npos; p = directory.find(L'\\', p + 1)) {
+        if (p > 0) CreateDirectoryW(directory.substr(0, p).c_str(), nullptr);
+    }
+    if (!directory.empty() && directory.back() != L'\\') CreateDirectoryW(directory.c_str(), nullptr);
+}
+
+WString FindJsonStringValue(std::string_view json, std::string_view key) {
+    const Utf8String needle = '"' + Utf8String(key) + '"';
+    const size_t at = json.find(needle);
+    if (at == std::string_view::npos) return {};
+    const size_t colon = json.find(':', at);
+    if (colon == std::string_view::npos) return {};
+    const size_t open = json.find('"', colon);
+    if (open == std::string_view::npos) return {};
+    const size_t close = json.find('"', open + 1);
+    if (close == std::string_view::npos) return {};
+    return Utf8ToWide(json.substr(open + 1, close - open - 1));
+}
+
+WString ParentFolder(const WString& path) {
+    const size_t last = path.rfind(L'\\');
+    return last == WString::npos ? WString() : path.substr(0, last);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Text conversion and whole-file reads and writes. Paths and window texts are
+// WString (UTF-16); file contents, scripts and JSON are Utf8String (bytes).
+#include <string>
+#include <string_view>
+
+using WString = std::wstring;
+using Utf8String = std::string;
+
+// Largest file ReadUtf8File reads; anything bigger reads as empty.
+constexpr long long MaxReadFileSize = 4194304;
+
+WString Utf8ToWide(std::string_view bytes);
+Utf8String WideToUtf8(std::wstring_view text);
+
+Utf8String ReadUtf8File(const WString& path);
+bool WriteUtf8File(const WString& path, std::string_view content);
+void CreateDirectoryChain(const WString& directory);
+
+// Byte scan for the first quoted value after "key"; no JSON parsing, no
+// unescaping. Empty when the key or a closed string after it is missing.
+WString FindJsonStringValue(std::string_view json, std::string_view key);
+
+// Everything before the last backslash; empty when there is none.
+WString ParentFolder(const WString& path);

@@ -1,0 +1,132 @@
+#include "host/text_files.h"
+
+#include "host/handles.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TextFilesTest : public ::testing::Test {
+protected:
+    PrefixFixture prefix;
+    WString folder = prefix.Track(prefix.local + L"\\twk-files-test");
+    WString file = folder + L"\\data.json";
+    void SetUp() override { prefix.MakeFolder(folder); }
+};
+
+TEST(Utf8Conversion, RoundTripsNonAsciiText) {
+    const WString text = L"Đã cấu hình → ✓ \U0001F600";
+    EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
+    EXPECT_EQ(WideToUtf8(L"é"), "\xC3\xA9");
+    EXPECT_EQ(Utf8ToWide(""), L"");
+    EXPECT_EQ(WideToUtf8(L""), "");
+}
+
+TEST(Utf8Conversion, InvalidBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(Utf8ToWide("a\xFF" "b"), L"a\uFFFDb");
+}
+
+TEST(Utf8Conversion, EmbeddedNulIsKept) {
+    EXPECT_EQ(Utf8ToWide(std::string_view("a\0b", 3)), WString(L"a\0b", 3));
+}
+
+TEST_F(TextFilesTest, ReadStripsOnlyAWholeByteOrderMark) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"plain", "{\"a\": 1}", "{\"a\": 1}"},
+        {"bom and text", "\xEF\xBB\xBF{}", "{}"},
+        {"bom alone", "\xEF\xBB\xBF", ""},
+        {"one byte of a bom", "\xEF", "\xEF"},
+        {"two bytes of a bom", "\xEF\xBB", "\xEF\xBB"},
+        {"empty", "", ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        WriteTestFile(file, row.bytes);
+        EXPECT_EQ(ReadUtf8File(file), row.expected);
+    }
+}
+
+TEST_F(TextFilesTest, ReadStopsAtFourMebibytes) {
+    WriteTestFile(file, std::string(MaxReadFileSize, 'x'));
+    EXPECT_EQ(ReadUtf8File(file).size(), static_cast<size_t>(MaxReadFileSize));
+    WriteTestFile(file, std::string(MaxReadFileSize + 1, 'x'));
+    EXPECT_EQ(ReadUtf8File(file), "");
+}
+
+TEST_F(TextFilesTest, ReadOfMissingFileOrFolderIsEmpty) {
+    EXPECT_EQ(ReadUtf8File(folder + L"\\missing.json"), "");
+    EXPECT_EQ(ReadUtf8File(folder), "");
+}
+
+TEST_F(TextFilesTest, WriteReplacesContentExactly) {
+    ASSERT_TRUE(WriteUtf8File(file, "first, and longer"));
+    ASSERT_TRUE(WriteUtf8File(file, "second\n"));
+    EXPECT_EQ(ReadRawFile(file), "second\n");
+    ASSERT_TRUE(WriteUtf8File(file, ""));
+    EXPECT_TRUE(PathExists(file));
+    EXPECT_EQ(ReadRawFile(file), "");
+}
+
+TEST_F(TextFilesTest, WriteFailsWithoutParentFolderOrWhileFileIsHeld) {
+    EXPECT_FALSE(WriteUtf8File(folder + L"\\no\\such\\file.json", "x"));
+    ASSERT_TRUE(WriteUtf8File(file, "kept"));
+    {
+        FileHandle held(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.Valid());
+        EXPECT_FALSE(WriteUtf8File(file, "lost"));
+    }
+    EXPECT_EQ(ReadRawFile(file), "kept");
+}
+
+TEST_F(TextFilesTest, CreateDirectoryChainBuildsEveryLevel) {
+    CreateDirectoryChain(folder + L"\\a\\b\\c");
+    EXPECT_TRUE(IsDirectory(folder + L"\\a\\b\\c"));
+    CreateDirectoryChain(folder + L"\\x\\y\\");
+    EXPECT_TRUE(IsDirectory(folder + L"\\x\\y"));
+    CreateDirectoryChain(L"");
+}
+
+TEST_F(TextFilesTest, NonAsciiPathsWork) {
+    const WString path = folder + L"\\thư mục\\tệp.json";
+    CreateDirectoryChain(ParentFolder(path));
+    ASSERT_TRUE(WriteUtf8File(path, "ok"));
+    EXPECT_EQ(ReadUtf8File(path), "ok");
+}
+
+TEST(FindJsonStringValue, ScansBytesWithoutParsing) {
+    struct Case {
+        const char* name;
+        const char* json;
+        const char* key;
+        const wchar_t* expected;
+    } cases[] = {
+        {"compact", "{\"key\":\"abc\"}", "key", L"abc"},
+        {"blanks around the colon", "{\"key\" :\n  \"abc\"}", "key", L"abc"},
+        {"number value takes the next key", "{\"key\": 12, \"next\": \"v\"}", "key", L"next"},
+        {"escaped quote ends the value", "{\"key\": \"ab\\\"cd\"}", "key", L"ab\\"},
+        {"backslash escape stays", "{\"key\": \"a\\\\b\"}", "key", L"a\\\\b"},
+        {"unquoted tail of a longer name", "{\"apikey\": \"x\"}", "key", L""},
+        {"first occurrence wins, nested", "{\"o\": {\"key\": \"in\"}, \"key\": \"out\"}", "key", L"in"},
+        {"missing key", "{\"other\": \"x\"}", "key", L""},
+        {"no colon", "\"key\"", "key", L""},
+        {"value not closed", "{\"key\": \"abc", "key", L""},
+        {"non-ASCII value", "{\"key\": \"Đà\"}", "key", L"Đà"},
+        {"empty value", "{\"key\": \"\"}", "key", L""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FindJsonStringValue(row.json, row.key), row.expected);
+    }
+}
+
+TEST(ParentFolder, TakesEverythingBeforeTheLastBackslash) {
+    EXPECT_EQ(ParentFolder(L"C:\\a\\b.json"), L"C:\\a");
+    EXPECT_EQ(ParentFolder(L"b.json"), L"");
+}
+
+}  // namespace

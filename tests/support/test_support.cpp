@@ -1,0 +1,94 @@
+#include "support/test_support.h"
+
+#include "host/config_roots.h"
+#include "host/handles.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+#include <windows.h>
+
+void RemoveTree(const WString& path) {
+    if (path.size() < 4 || !PathExists(path)) return;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    WString source = path + L'\0';
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = source.c_str();
+    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationW(&operation);
+}
+
+bool PathExists(const WString& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsDirectory(const WString& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Utf8String ReadRawFile(const WString& path) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
+    if (!file.Valid()) return {};
+    Utf8String bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    return bytes;
+}
+
+void WriteTestFile(const WString& path, std::string_view bytes) {
+    CreateDirectoryChain(ParentFolder(path));
+    ASSERT_TRUE(WriteUtf8File(path, bytes)) << Narrow(path);
+}
+
+Cleanup::~Cleanup() {
+    for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) RemoveTree(*it);
+}
+
+const WString& Cleanup::Add(const WString& path) {
+    RemoveTree(path);
+    paths_.push_back(path);
+    return paths_.back();
+}
+
+namespace {
+
+WString EnvironmentValue(const wchar_t* name) {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(name, buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? WString(buffer, length) : WString();
+}
+
+WString TempFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    WString folder(buffer, GetTempPathW(MAX_PATH, buffer));
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
+
+}  // namespace
+
+PrefixFixture::PrefixFixture()
+    : local(LocalAppDataFolder()),
+      roaming(RoamingAppDataFolder()),
+      profile(EnvironmentValue(L"USERPROFILE")),
+      temp(TempFolder()) {}
+
+const WString& PrefixFixture::Track(const WString& path) { return cleanup_.Add(path); }
+
+WString PrefixFixture::MakeFolder(const WString& path) {
+    CreateDirectoryChain(path);
+    EXPECT_TRUE(IsDirectory(path)) << Narrow(path);
+    return path;
+}
+
+WString PrefixFixture::MakeFile(const WString& path, std::string_view bytes) {
+    WriteTestFile(path, bytes);
+    return path;
+}
+
+WString PrefixFixture::MakePackage(const WString& name) {
+    return MakeFolder(Track(local + L"\\Packages\\" + name));
+}
+
+std::string Narrow(const WString& text) { return WideToUtf8(text); }

@@ -1,0 +1,53 @@
+#pragma once
+// Fixtures shared by the tests: real folders and files in the test prefix,
+// created by a test and taken down again when it ends.
+#include "host/text_files.h"
+
+#include <vector>
+
+// Removes a file or a whole folder tree; quiet when it is not there.
+void RemoveTree(const WString& path);
+bool PathExists(const WString& path);
+bool IsDirectory(const WString& path);
+
+// The exact bytes of a file, byte-order mark included; empty when missing.
+Utf8String ReadRawFile(const WString& path);
+// Creates the parent folders and writes the bytes; fails the test on error.
+void WriteTestFile(const WString& path, std::string_view bytes);
+
+// Remembers paths to remove when the owning test ends, newest first.
+class Cleanup {
+public:
+    Cleanup() = default;
+    Cleanup(const Cleanup&) = delete;
+    Cleanup& operator=(const Cleanup&) = delete;
+    ~Cleanup();
+    const WString& Add(const WString& path);
+
+private:
+    std::vector<WString> paths_;
+};
+
+// Folders and files a test prepares in the prefix's real application-data
+// folders, removed again when it ends.
+class PrefixFixture {
+public:
+    PrefixFixture();
+    WString local;    // CSIDL_LOCAL_APPDATA
+    WString roaming;  // CSIDL_APPDATA
+    WString profile;  // USERPROFILE
+    WString temp;     // GetTempPathW without the trailing backslash
+
+    WString MakeFolder(const WString& path);
+    WString MakeFile(const WString& path, std::string_view bytes);
+    // A package folder below local\Packages.
+    WString MakePackage(const WString& name);
+    // Removes path at the end of the test (and now, if left over).
+    const WString& Track(const WString& path);
+
+private:
+    Cleanup cleanup_;
+};
+
+// GoogleTest prints wide strings poorly; this gives readable failures.
+std::string Narrow(const WString& text);

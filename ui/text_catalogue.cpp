@@ -1,0 +1,75 @@
+#include "ui/text_catalogue.h"
+
+#include "ui/window_state.h"
+
+#include <cstring>
+
+namespace {
+
+#define GATEWAY_HOST TWK_WIDEN(TWK_GATEWAY_HOST)
+#define KEY_CHECK_ADDRESS TWK_WIDEN(TWK_GATEWAY_BASE_URL) L"/check"
+#define DOWNLOAD_ADDRESS L"https://claude.ai/download"
+
+struct CatalogueEntry {
+    const char* key;
+    const wchar_t* vietnamese;
+    const wchar_t* english;
+};
+
+constexpr CatalogueEntry Catalogue[] = {
+    {"sub", L"Key DeepSeek → Claude Desktop + Claude Code", L"DeepSeek key → Claude Desktop + Claude Code"},
+    {"show", L"Hiện key", L"Show key"},
+    {"login", L"Áp dụng", L"Apply"},
+    {"reset", L"Reset", L"Reset"},
+    {"open", L"Mở Claude", L"Open Claude"},
+    {"status", L"TRẠNG THÁI", L"STATUS"},
+    {"idle", L"Chưa cấu hình", L"Not configured"},
+    {"footer",
+     L"Chỉ dùng key DeepSeek. Áp dụng 1 lần cho cả Claude Desktop (Continue with Gateway) và Claude Code CLI / "
+     L"extension (~/.claude/settings.json). Model: deepseek-v4.1-flash, glm-5.3-flash.",
+     L"DeepSeek keys only. One apply sets up Claude Desktop (Continue with Gateway) and Claude Code CLI / extension "
+     L"(~/.claude/settings.json). Models: deepseek-v4.1-flash, glm-5.3-flash."},
+    {"lang", L"EN", L"VI"},
+    {"empty", L"Vui lòng nhập API key.", L"Please enter your API key."},
+    {"bad", L"Key không hợp lệ. Kiểm tra lại.", L"Invalid key. Check and try again."},
+    {"not_ds", L"Key này không phải key DeepSeek.\n\nKey Claude dùng Corvane; key DeepSeek mới dùng tool này.",
+     L"This is not a DeepSeek key.\n\nUse Corvane for Claude keys; this tool is for DeepSeek keys."},
+    {"denied", L"Key sai, bị khoá hoặc đã hết hạn.\n\nKiểm tra key tại " KEY_CHECK_ADDRESS,
+     L"Key is wrong, disabled or expired.\n\nCheck it at " KEY_CHECK_ADDRESS},
+    {"ok_t", L"Thành công", L"Success"},
+    {"ok",
+     L"Đã ghi key DeepSeek cho Claude Desktop và Claude Code.\n\nClaude Desktop: thoát hẳn rồi mở lại → Continue with "
+     L"Gateway.\nClaude Code: chạy lại claude.\nVS Code/Cursor: reload window (Ctrl+Shift+P → Reload Window).",
+     L"DeepSeek key applied for Claude Desktop and Claude Code.\n\nClaude Desktop: fully quit and reopen → Continue "
+     L"with Gateway.\nClaude Code: restart claude.\nVS Code/Cursor: reload window (Ctrl+Shift+P → Reload Window)."},
+    {"ok_update",
+     L"Đã đổi key. Lịch sử chat được giữ nguyên.\n\nClaude Desktop: thoát hẳn rồi mở lại.\nVS Code/Cursor: reload "
+     L"window nếu đang mở.",
+     L"Key updated. Chat history is preserved.\n\nClaude Desktop: fully quit and reopen.\nVS Code/Cursor: reload "
+     L"window if open."},
+    {"fail", L"Thất bại", L"Failed"},
+    {"fail_w", L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại.",
+     L"Could not write config.\n\nQuit Claude Desktop and try again."},
+    {"rst_t", L"Reset", L"Reset"},
+    {"rst_a", L"Xóa cấu hình DeepSeek của Claude Desktop + Claude Code trên máy này?",
+     L"Remove the DeepSeek config for Claude Desktop + Claude Code on this device?"},
+    {"rst_ok", L"Đã reset.\n\nKhởi động lại Claude Desktop / reload VS Code nếu đang mở.",
+     L"Reset done.\n\nRestart Claude Desktop / reload VS Code if open."},
+    {"rst_d", L"Reset xong", L"Reset complete"},
+    {"signed", L"Đã cấu hình", L"Configured"},
+    {"key", L"API KEY", L"API KEY"},
+    {"gw", L"Gateway: " GATEWAY_HOST L" · x-api-key", L"Gateway: " GATEWAY_HOST L" · x-api-key"},
+    {"no_claude", L"Không tìm thấy Claude Desktop.\n\nTải tại " DOWNLOAD_ADDRESS,
+     L"Claude Desktop not found.\n\nDownload: " DOWNLOAD_ADDRESS},
+};
+
+static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 26);
+
+}  // namespace
+
+const wchar_t* UiText(const char* key) {
+    for (const CatalogueEntry& entry : Catalogue) {
+        if (std::strcmp(entry.key, key) == 0) return g_state.UiLanguage == 1 ? entry.vietnamese : entry.english;
+    }
+    return L"";
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Every text the program shows, in Vietnamese and English.
+
+// Text of key in the current language; "" for an unknown key, never null.
+const wchar_t* UiText(const char* key);
+
+// The version shown in the window and written to the state file.
+#define TWK_WIDEN2(text) L##text
+#define TWK_WIDEN(text) TWK_WIDEN2(text)
+inline constexpr const wchar_t VersionText[] = L"v" TWK_WIDEN(TWK_VERSION);

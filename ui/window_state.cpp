@@ -1,0 +1,3 @@
+#include "ui/window_state.h"
+
+MainWindowState g_state;

@@ -1,0 +1,43 @@
+#pragma once
+// The one record the window, the actions and the status refresh share. Read
+// and written on the window's thread only.
+#include "host/text_files.h"
+
+#include <windows.h>
+
+enum HitId : int { None = 0, Apply = 1, Reset = 2, Language = 3, ShowKey = 4, OpenClaude = 5 };
+
+struct MainWindowState {
+    HWND mainHwnd = nullptr;
+    HWND keyEdit = nullptr;
+    BYTE UiLanguage = 1;  // 1 = Vietnamese, anything else = English
+    bool showKey = false;
+    bool configured = false;
+    WString statusText;
+    WString keyLine;
+    int hoverId = None;
+    int pressedId = None;
+
+    RECT headerRect{};
+    RECT languageRect{};
+    RECT showKeyRect{};
+    RECT applyRect{};
+    RECT resetRect{};
+    RECT openRect{};
+    RECT statusCard{};
+    RECT footerRect{};
+
+    HFONT BodyFont = nullptr;
+    HFONT SmallFont = nullptr;
+    HFONT TitleFont = nullptr;
+    HFONT ButtonFont = nullptr;
+    HFONT KeyFont = nullptr;
+    HFONT LogoFont = nullptr;
+    HBRUSH editBrush = nullptr;
+
+    HICON bigIcon = nullptr;
+    HICON smallIcon = nullptr;
+    HICON logoIcon = nullptr;
+};
+
+extern MainWindowState g_state;
