@@ -3,6 +3,7 @@
 #include "host/handles.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 WString Utf8ToWide(std::string_view bytes) {
     if (bytes.empty()) return {};
@@ -69,4 +70,13 @@ WString FindJsonStringValue(std::string_view json, std::string_view key) {
 WString ParentFolder(const WString& path) {
     const size_t last = path.rfind(L'\\');
     return last == WString::npos ? WString() : path.substr(0, last);
+}
+
+void DeleteFolderTree(const WString& path) {
+    const WString source = path + L'\0';  // the list ends with two NULs
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = source.c_str();
+    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationW(&operation);
 }

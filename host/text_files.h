@@ -23,3 +23,6 @@ WString FindJsonStringValue(std::string_view json, std::string_view key);
 
 // Everything before the last backslash; empty when there is none.
 WString ParentFolder(const WString& path);
+
+// Deletes a folder and everything in it for good (no recycle bin), silently.
+void DeleteFolderTree(const WString& path);

@@ -4,18 +4,12 @@
 #include "host/handles.h"
 
 #include <gtest/gtest.h>
-#include <shellapi.h>
 #include <windows.h>
 
 void RemoveTree(const WString& path) {
     if (path.size() < 4 || !PathExists(path)) return;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    WString source = path + L'\0';
-    SHFILEOPSTRUCTW operation{};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = source.c_str();
-    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    SHFileOperationW(&operation);
+    DeleteFolderTree(path);
 }
 
 bool PathExists(const WString& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -92,3 +86,26 @@ WString PrefixFixture::MakePackage(const WString& name) {
 }
 
 std::string Narrow(const WString& text) { return WideToUtf8(text); }
+
+WString HelperPath(const WString& name) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return ParentFolder(self) + L"\\" + name;
+}
+
+HelperLog::HelperLog(PrefixFixture& prefix) : folder(prefix.MakeFolder(prefix.Track(prefix.local + L"\\twk-helper-log"))) {
+    SetEnvironmentVariableW(L"TWK_TEST_LOG", folder.c_str());
+}
+
+HelperLog::~HelperLog() { SetEnvironmentVariableW(L"TWK_TEST_LOG", nullptr); }
+
+std::vector<std::string> HelperLog::Lines(const WString& file) const {
+    std::vector<std::string> lines;
+    const Utf8String bytes = ReadRawFile(folder + L"\\" + file);
+    size_t start = 0;
+    for (size_t end = bytes.find('\n'); end != Utf8String::npos; end = bytes.find('\n', start)) {
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}

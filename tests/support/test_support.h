@@ -49,5 +49,21 @@ private:
     Cleanup cleanup_;
 };
 
+// A folder that the helper programs (and the PowerShell bridge) record into,
+// named to them by TWK_TEST_LOG for as long as the object lives.
+class HelperLog {
+public:
+    explicit HelperLog(PrefixFixture& prefix);
+    ~HelperLog();
+    HelperLog(const HelperLog&) = delete;
+    HelperLog& operator=(const HelperLog&) = delete;
+    // The lines of one record file, without their line ends.
+    std::vector<std::string> Lines(const WString& file) const;
+    WString folder;
+};
+
+// A helper program built beside the tests.
+WString HelperPath(const WString& name);
+
 // GoogleTest prints wide strings poorly; this gives readable failures.
 std::string Narrow(const WString& text);

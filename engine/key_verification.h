@@ -1,0 +1,16 @@
+#pragma once
+// Local screening of a typed key, then the gateway's verdict on it.
+#include "host/text_files.h"
+
+enum class KeyCheckOutcome { Accepted, Empty, Malformed, NotDeepSeek, Denied };
+
+inline constexpr size_t MinKeyLength = 8;
+inline constexpr wchar_t KeyPlaceholder[] = L"YOUR_API_KEY";
+
+WString TrimKeyText(const WString& text);
+KeyCheckOutcome ScreenKey(const WString& key);
+// Blocks while the key-check script runs. Only a definite refusal or a
+// model list without DeepSeek stops the Apply.
+KeyCheckOutcome CheckKeyWithGateway(const WString& key);
+// Catalogue key of the message for an outcome; nullptr for Accepted.
+const char* OutcomeMessageKey(KeyCheckOutcome outcome);

@@ -1,0 +1,222 @@
+#include "engine/claude_code_settings.h"
+
+#include "engine/gateway_profile.h"
+#include "support/json_value.h"
+#include "support/test_support.h"
+#include "support/wine_unix.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::vector<std::string> GatewayKeys = {
+    "ANTHROPIC_BASE_URL",
+    "ANTHROPIC_AUTH_TOKEN",
+    "ANTHROPIC_MODEL",
+    "ANTHROPIC_DEFAULT_OPUS_MODEL",
+    "ANTHROPIC_DEFAULT_SONNET_MODEL",
+    "ANTHROPIC_DEFAULT_HAIKU_MODEL",
+    "ANTHROPIC_SMALL_FAST_MODEL",
+    "CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY",
+    "CLAUDE_CODE_USE_GATEWAY",
+    "CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK",
+    "API_TIMEOUT_MS",
+};
+
+class ClaudeCodeSettingsTest : public ::testing::Test {
+protected:
+    PrefixFixture prefix;
+    WString folder = prefix.Track(prefix.profile + L"\\.claude");
+    WString settings = folder + L"\\settings.json";
+    WString state = prefix.Track(prefix.profile + L"\\.claude.json");
+
+    JsonValue Parsed(const WString& path) {
+        auto value = ParseJson(ReadRawFile(path));
+        EXPECT_TRUE(value) << "not JSON: " << ReadRawFile(path);
+        return value.value_or(JsonValue{});
+    }
+
+    JsonValue Env() {
+        const JsonValue doc = Parsed(settings);
+        const JsonValue* env = doc.Find("env");
+        EXPECT_NE(env, nullptr);
+        return env ? *env : JsonValue{};
+    }
+
+    void ExpectGatewayKeys(const JsonValue& env, const std::string& key) {
+        const std::string model(GatewayModelId);
+        const std::map<std::string, std::string> expected = {
+            {"ANTHROPIC_BASE_URL", std::string(GatewayBaseUrl)},
+            {"ANTHROPIC_AUTH_TOKEN", key},
+            {"ANTHROPIC_MODEL", model},
+            {"ANTHROPIC_DEFAULT_OPUS_MODEL", model},
+            {"ANTHROPIC_DEFAULT_SONNET_MODEL", model},
+            {"ANTHROPIC_DEFAULT_HAIKU_MODEL", model},
+            {"ANTHROPIC_SMALL_FAST_MODEL", model},
+            {"CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY", "1"},
+            {"CLAUDE_CODE_USE_GATEWAY", "1"},
+            {"CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "1"},
+            {"API_TIMEOUT_MS", "600000"},
+        };
+        for (const auto& [name, value] : expected) {
+            SCOPED_TRACE(name);
+            const JsonValue* member = env.Find(name);
+            ASSERT_NE(member, nullptr);
+            EXPECT_EQ(member->kind, JsonValue::Kind::String);
+            EXPECT_EQ(member->text, value);
+        }
+        EXPECT_EQ(env.Find("ANTHROPIC_API_KEY"), nullptr);
+    }
+};
+
+TEST_F(ClaudeCodeSettingsTest, CreatesTheFolderAndAnEnvOnlyDocument) {
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-first-key", false));
+    const JsonValue doc = Parsed(settings);
+    EXPECT_EQ(doc.Names(), std::vector<std::string>{"env"});
+    EXPECT_EQ(Env().Names(), GatewayKeys);
+    ExpectGatewayKeys(Env(), "sk-first-key");
+    EXPECT_NE(ReadRawFile(settings).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(ClaudeCodeSettingsTest, KeepsEverythingItDoesNotName) {
+    prefix.MakeFile(settings,
+                    "\xEF\xBB\xBF{\"theme\": \"tối\", \"permissions\": {\"allow\": [\"Bash(ls:*)\"]},\n"
+                    " \"env\": {\"EDITOR\": \"vim\", \"ANTHROPIC_API_KEY\": \"old\", \"ANTHROPIC_MODEL\": \"x\"}}");
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"khoá-mới-123", false));
+
+    const JsonValue doc = Parsed(settings);
+    EXPECT_EQ(doc.Find("theme")->text, "tối");
+    EXPECT_EQ(doc.Find("permissions")->Find("allow")->items.at(0).text, "Bash(ls:*)");
+    EXPECT_EQ(Env().Find("EDITOR")->text, "vim");
+    ExpectGatewayKeys(Env(), "khoá-mới-123");
+}
+
+TEST_F(ClaudeCodeSettingsTest, NullEnvBecomesAnObject) {
+    prefix.MakeFile(settings, "{\"env\": null, \"model\": \"opus\"}");
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-null-env", false));
+    ExpectGatewayKeys(Env(), "sk-null-env");
+    EXPECT_EQ(Parsed(settings).Find("model")->text, "opus");
+}
+
+TEST_F(ClaudeCodeSettingsTest, SecondWriteChangesOnlyTheToken) {
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-key-number-one", false));
+    const Utf8String first = ReadRawFile(settings);
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-key-number-two", false));
+    Utf8String second = ReadRawFile(settings);
+    ExpectGatewayKeys(Env(), "sk-key-number-two");
+    second.replace(second.find("sk-key-number-two"), 17, "sk-key-number-one");
+    EXPECT_EQ(second, first);
+}
+
+TEST_F(ClaudeCodeSettingsTest, UnparsableSettingsAreBackedUpNotLost) {
+    const std::string broken = "{ \"env\": { \"EDITOR\": \"vim\", } // half-edited";
+    prefix.MakeFile(settings, broken);
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-after-broken", false));
+    EXPECT_EQ(ReadRawFile(settings + L".bak1"), broken);
+    ExpectGatewayKeys(Env(), "sk-after-broken");
+
+    prefix.MakeFile(settings, "[1, 2]");
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-after-array", false));
+    EXPECT_EQ(ReadRawFile(settings + L".bak1"), broken);
+    EXPECT_EQ(ReadRawFile(settings + L".bak2"), "[1, 2]");
+    ExpectGatewayKeys(Env(), "sk-after-array");
+}
+
+TEST_F(ClaudeCodeSettingsTest, EmptySettingsFileIsSimplyReplaced) {
+    prefix.MakeFile(settings, "");
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-empty-file", false));
+    EXPECT_FALSE(PathExists(settings + L".bak1"));
+    ExpectGatewayKeys(Env(), "sk-empty-file");
+}
+
+TEST_F(ClaudeCodeSettingsTest, BlankKeyFails) {
+    EXPECT_FALSE(ApplyClaudeCodeSettings(L"   ", false));
+    EXPECT_FALSE(PathExists(settings));
+}
+
+TEST_F(ClaudeCodeSettingsTest, UnwritableSettingsFail) {
+    const std::string original = "{\"env\": {}}";
+    prefix.MakeFile(settings, original);
+    // Tests run as root on Linux, where only the immutable flag stops a write.
+    if (RunUnixProgram({"chattr", "+i", UnixPath(settings)}) != 0) GTEST_SKIP() << "chattr +i is not available";
+    const bool written = ApplyClaudeCodeSettings(L"sk-read-only", false);
+    RunUnixProgram({"chattr", "-i", UnixPath(settings)});
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadRawFile(settings), original);
+}
+
+TEST_F(ClaudeCodeSettingsTest, FolderThatCannotBeCreatedFails) {
+    prefix.MakeFile(folder, "a file where the folder belongs");
+    EXPECT_FALSE(ApplyClaudeCodeSettings(L"sk-no-folder", false));
+}
+
+TEST_F(ClaudeCodeSettingsTest, StateFileLosesOnlyItsApiKeyEntries) {
+    const std::string original =
+        "{\"numStartups\": 12345678901234567890, \"firstStartTime\": \"2025-06-01T08:30:00.000Z\",\n"
+        " \"primaryApiKey\": \"sk-old\", \"customApiKeyResponses\": {\"approved\": [\"abc\"], \"rejected\": []},\n"
+        " \"projects\": {\"C:\\\\dự án\": {\"lastCost\": 0.25, \"history\": [{\"display\": \"xin chào\", "
+        "\"at\": \"2026-01-02T03:04:05+07:00\"}], \"trusted\": true, \"nothing\": null}},\n"
+        " \"tên\": \"giá trị\", \"nested\": {\"a\": {\"b\": {\"c\": {\"d\": [1, [2, [3]]]}}}}}";
+    prefix.MakeFile(state, original);
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-state-file", false));
+
+    JsonValue expected = *ParseJson(original);
+    std::erase_if(expected.members, [](const auto& member) {
+        return member.first == "primaryApiKey" || member.first == "customApiKeyResponses";
+    });
+    EXPECT_EQ(Parsed(state), expected) << ReadRawFile(state);
+}
+
+TEST_F(ClaudeCodeSettingsTest, UnparsableStateFileIsLeftAlone) {
+    prefix.MakeFile(state, "{not json");
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-bad-state", false));
+    EXPECT_EQ(ReadRawFile(state), "{not json");
+}
+
+TEST_F(ClaudeCodeSettingsTest, CleanRemovesOnlyTheGatewayKeys) {
+    std::string env = "\"EDITOR\": \"vim\", \"ANTHROPIC_API_KEY\": \"x\"";
+    for (const std::string& name : GatewayKeys) env += ", \"" + name + "\": \"v\"";
+    prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": {" + env + "}}");
+    prefix.MakeFile(state, "{\"primaryApiKey\": \"sk\", \"userID\": \"u1\"}");
+    CleanClaudeCodeSettings();
+
+    EXPECT_EQ(Parsed(settings).Find("theme")->text, "dark");
+    EXPECT_EQ(Env().Names(), std::vector<std::string>{"EDITOR"});
+    EXPECT_EQ(Parsed(state).Names(), std::vector<std::string>{"userID"});
+}
+
+TEST_F(ClaudeCodeSettingsTest, CleanLeavesAnEmptyEnvObject) {
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-only-ours", false));
+    CleanClaudeCodeSettings();
+    const JsonValue env = Env();
+    EXPECT_EQ(env.kind, JsonValue::Kind::Object);
+    EXPECT_TRUE(env.members.empty());
+}
+
+TEST_F(ClaudeCodeSettingsTest, CleanWithoutEnvLeavesTheFileByteForByte) {
+    const std::string original = "{\"theme\":   \"dark\"}";
+    prefix.MakeFile(settings, original);
+    CleanClaudeCodeSettings();
+    EXPECT_EQ(ReadRawFile(settings), original);
+}
+
+TEST_F(ClaudeCodeSettingsTest, ExtensionStorageGoesOnlyOnAFirstApply) {
+    std::vector<WString> present;
+    for (size_t i = 0; i < std::size(ExtensionStorageFolders); i += 2) {
+        const WString suffix = ExtensionStorageFolders[i];
+        prefix.Track(prefix.roaming + suffix.substr(0, suffix.find(L'\\', 1)));
+        const WString path = prefix.roaming + suffix;
+        prefix.MakeFile(path + L"\\state\\data.json", "{}");
+        present.push_back(path);
+    }
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-update", false));
+    for (const WString& path : present) EXPECT_TRUE(PathExists(path + L"\\state\\data.json")) << Narrow(path);
+
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-first", true));
+    for (const WString& path : present) {
+        EXPECT_FALSE(PathExists(path)) << Narrow(path);
+        EXPECT_TRUE(IsDirectory(ParentFolder(path))) << "the editor's own folder stays";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "engine/key_verification.h"
+
+#include "support/fake_gateway.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TrimKeyText, RemovesOuterWhitespaceOnly) {
+    struct Case {
+        const char* name;
+        const wchar_t* typed;
+        const wchar_t* trimmed;
+    } cases[] = {
+        {"nothing to trim", L"abcdefgh", L"abcdefgh"},
+        {"spaces both sides", L"  abcdefgh  ", L"abcdefgh"},
+        {"tabs, line ends, vertical tab, form feed", L"\t\r\n\v\fabc\f\v\n\r\t", L"abc"},
+        {"inner space stays", L" abcd efgh ", L"abcd efgh"},
+        {"only whitespace", L" \t \t", L""},
+        {"empty", L"", L""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TrimKeyText(row.typed), row.trimmed);
+    }
+}
+
+TEST(ScreenKey, RejectsEmptyShortAndPlaceholderKeys) {
+    struct Case {
+        const char* name;
+        const wchar_t* typed;
+        KeyCheckOutcome outcome;
+    } cases[] = {
+        {"only spaces and tabs", L"  \t  ", KeyCheckOutcome::Empty},
+        {"seven code units", L"abcdefg", KeyCheckOutcome::Malformed},
+        {"eight code units", L"abcdefgh", KeyCheckOutcome::Accepted},
+        {"eight after trimming", L"  abcdefgh  ", KeyCheckOutcome::Accepted},
+        {"placeholder", L"YOUR_API_KEY", KeyCheckOutcome::Malformed},
+        {"placeholder inside", L"sk-YOUR_API_KEY-123", KeyCheckOutcome::Malformed},
+        {"placeholder in lower case", L"your_api_key", KeyCheckOutcome::Accepted},
+        {"non-ASCII counts code units", L"khoáđược", KeyCheckOutcome::Accepted},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ScreenKey(TrimKeyText(row.typed)), row.outcome);
+    }
+}
+
+TEST(OutcomeMessageKey, NamesTheCatalogueEntry) {
+    EXPECT_EQ(OutcomeMessageKey(KeyCheckOutcome::Accepted), nullptr);
+    EXPECT_STREQ(OutcomeMessageKey(KeyCheckOutcome::Empty), "empty");
+    EXPECT_STREQ(OutcomeMessageKey(KeyCheckOutcome::Malformed), "bad");
+    EXPECT_STREQ(OutcomeMessageKey(KeyCheckOutcome::NotDeepSeek), "not_ds");
+    EXPECT_STREQ(OutcomeMessageKey(KeyCheckOutcome::Denied), "denied");
+}
+
+struct GatewayCase {
+    const char* name;
+    int status;
+    std::string body;
+    KeyCheckOutcome outcome;
+};
+
+class CheckKeyWithGatewayTest : public ::testing::TestWithParam<GatewayCase> {
+protected:
+    PrefixFixture prefix;
+    HelperLog log{prefix};
+};
+
+TEST_P(CheckKeyWithGatewayTest, MapsTheGatewayReply) {
+    const GatewayCase& row = GetParam();
+    FakeGateway gateway(row.status, row.body);
+    ASSERT_TRUE(gateway.Listening());
+    const WString key = L"sk-test key-0042";
+
+    EXPECT_EQ(CheckKeyWithGateway(key), row.outcome);
+
+    const std::vector<GatewayRequest> requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, "/v1/models");
+    EXPECT_EQ(requests[0].apiKey, "sk-test key-0042");
+    for (const std::string& line : log.Lines(L"powershell_commands.txt")) EXPECT_EQ(line.find("0042"), std::string::npos);
+    EXPECT_EQ(ReadRawFile(log.folder + L"\\last_script.ps1").find("0042"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CheckKeyWithGatewayTest,
+    ::testing::Values(
+        GatewayCase{"DeepSeekLowerCase", 200, ModelList({"velm/glm-5.3-flash", "velm/deepseek-v4.1-flash"}),
+                    KeyCheckOutcome::Accepted},
+        GatewayCase{"DeepSeekUpperCase", 200, ModelList({"VELM/DEEPSEEK-R2"}), KeyCheckOutcome::Accepted},
+        GatewayCase{"OnlyOtherModels", 200, ModelList({"claude-sonnet-5", "claude-haiku-5"}),
+                    KeyCheckOutcome::NotDeepSeek},
+        GatewayCase{"EmptyList", 200, ModelList({}), KeyCheckOutcome::NotDeepSeek},
+        GatewayCase{"NoDataMember", 200, "{\"object\":\"list\"}", KeyCheckOutcome::NotDeepSeek},
+        GatewayCase{"BodyNotJson", 200, "deepseek is here, but not as JSON", KeyCheckOutcome::NotDeepSeek},
+        GatewayCase{"Unauthorized", 401, ModelList({"deepseek-v4"}), KeyCheckOutcome::Denied},
+        GatewayCase{"Forbidden", 403, "{\"error\":\"disabled\"}", KeyCheckOutcome::Denied},
+        GatewayCase{"NotFound", 404, "{}", KeyCheckOutcome::Accepted},
+        GatewayCase{"ServerError", 500, "oops", KeyCheckOutcome::Accepted}),
+    [](const ::testing::TestParamInfo<GatewayCase>& info) { return std::string(info.param.name); });
+
+TEST(CheckKeyWithGateway, NoGatewayListeningLetsTheApplyGoOn) {
+    EXPECT_EQ(CheckKeyWithGateway(L"sk-nobody-listens"), KeyCheckOutcome::Accepted);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Test stand-in for powershell.exe inside the Wine prefix: runs Linux pwsh on
+// the same script file, handing on every TWK_* variable and USERPROFILE as
+// a Linux path, and returns pwsh's exit code. Never ships.
+//
+// With TWK_TEST_LOG set to a folder, it also appends its command line to
+// powershell_commands.txt there and keeps a copy of the script it ran.
+#include "host/text_files.h"
+#include "support/wine_unix.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
+
+namespace {
+
+WString Variable(const wchar_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return {};
+    WString value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), size));
+    return value;
+}
+
+WString ScriptArgument() {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    WString script;
+    for (int i = 1; i + 1 < count; ++i) {
+        if (lstrcmpiW(args[i], L"-File") == 0) script = args[i + 1];
+    }
+    LocalFree(args);
+    return script;
+}
+
+std::vector<Utf8String> TwkVariables() {
+    std::vector<Utf8String> assignments;
+    LPWCH block = GetEnvironmentStringsW();
+    for (LPWCH entry = block; *entry; entry += lstrlenW(entry) + 1) {
+        if (_wcsnicmp(entry, L"TWK_", 4) == 0) assignments.push_back(WideToUtf8(entry));
+    }
+    FreeEnvironmentStringsW(block);
+    return assignments;
+}
+
+void LogRun(const WString& script) {
+    const WString log = Variable(L"TWK_TEST_LOG");
+    if (log.empty()) return;
+    const WString commands = log + L"\\powershell_commands.txt";
+    const Utf8String previous = ReadUtf8File(commands);
+    WriteUtf8File(commands, previous + WideToUtf8(GetCommandLineW()) + "\n");
+    CopyFileW(script.c_str(), (log + L"\\last_script.ps1").c_str(), FALSE);
+}
+
+}  // namespace
+
+int main() {
+    const WString script = ScriptArgument();
+    LogRun(script);
+    const Utf8String pwsh = WideToUtf8(Variable(L"TWK_PWSH"));
+    if (pwsh.empty() || script.empty()) return 120;
+
+    std::vector<Utf8String> words = {"/usr/bin/env"};
+    for (const Utf8String& assignment : TwkVariables()) words.push_back(assignment);
+    words.push_back("USERPROFILE=" + UnixPath(Variable(L"USERPROFILE")));
+    words.insert(words.end(), {pwsh, "-NoProfile", "-NonInteractive", "-File", UnixPath(script)});
+    return RunUnixProgram(words);
+}
