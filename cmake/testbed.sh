@@ -22,6 +22,8 @@ done
 shift
 
 export WINEPREFIX="$build/wineprefix"
+# The PowerShell bridge runs Linux pwsh from here, when test.sh installed it.
+[ ! -x "$build/tools/pwsh" ] || export TWK_PWSH="$build/tools/pwsh"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
@@ -58,9 +60,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
   # A crash dialog would wait forever on the virtual display.
   wine_quiet wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+  wineserver -w
 fi
 
 if [ "$helpers" -eq 1 ]; then
+  # Wine would otherwise run its own builtin taskkill in place of the file.
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;taskkill.exe,powershell.exe=n"
   system32="$WINEPREFIX/drive_c/windows/system32"
   cp "$build/tests/powershell_bridge.exe" "$system32/WindowsPowerShell/v1.0/powershell.exe"
   cp "$build/tests/taskkill_helper.exe" "$system32/taskkill.exe"

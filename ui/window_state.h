@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+// U+25CF BLACK CIRCLE masks the key field.
+inline constexpr wchar_t KeyMaskCharacter = 0x25CF;
+
 enum HitId : int { None = 0, Apply = 1, Reset = 2, Language = 3, ShowKey = 4, OpenClaude = 5 };
 
 struct MainWindowState {

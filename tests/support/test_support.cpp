@@ -109,3 +109,12 @@ std::vector<std::string> HelperLog::Lines(const WString& file) const {
     }
     return lines;
 }
+
+std::vector<std::string> HelperLog::WaitForLines(const WString& file, size_t count) const {
+    std::vector<std::string> lines = Lines(file);
+    for (int i = 0; i < 100 && lines.size() < count; ++i) {
+        Sleep(50);
+        lines = Lines(file);
+    }
+    return lines;
+}

@@ -59,6 +59,8 @@ public:
     HelperLog& operator=(const HelperLog&) = delete;
     // The lines of one record file, without their line ends.
     std::vector<std::string> Lines(const WString& file) const;
+    // Lines, once there are at least count of them or five seconds passed.
+    std::vector<std::string> WaitForLines(const WString& file, size_t count) const;
     WString folder;
 };
 

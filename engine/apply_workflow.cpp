@@ -1,0 +1,118 @@
+#include "engine/apply_workflow.h"
+
+#include "engine/claude_code_settings.h"
+#include "engine/gateway_profile.h"
+#include "engine/key_verification.h"
+#include "engine/status.h"
+#include "host/claude_desktop.h"
+#include "host/desktop_launcher.h"
+#include "host/script_runner.h"
+#include "ui/text_catalogue.h"
+#include "ui/window_state.h"
+
+#include <windows.h>
+
+namespace {
+
+void ShowError(const char* messageKey) {
+    MessageBoxW(g_state.mainHwnd, UiText(messageKey), UiText("fail"), MB_OK | MB_ICONERROR);
+}
+
+WString KeyFieldText() {
+    const int length = GetWindowTextLengthW(g_state.keyEdit);
+    WString text(length + 1, L'\0');
+    text.resize(GetWindowTextW(g_state.keyEdit, text.data(), length + 1));
+    return text;
+}
+
+// Screens and checks the key; shows the error and returns false when the
+// Apply must stop.
+bool VerifyKey(const WString& key) {
+    KeyCheckOutcome outcome = ScreenKey(key);
+    if (outcome == KeyCheckOutcome::Accepted) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        outcome = CheckKeyWithGateway(key);
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    }
+    if (outcome == KeyCheckOutcome::Accepted) return true;
+    ShowError(OutcomeMessageKey(outcome));
+    return false;
+}
+
+bool WriteAllRoots(const WString& key) {
+    RootList roots;
+    FindConfigRoots(roots);
+    const Utf8String escapedKey = JsonEscape(WideToUtf8(key));
+    const Utf8String profile = BuildGatewayProfileDocument(escapedKey);
+    const Utf8String meta = BuildMetaDocument();
+    const Utf8String state = BuildStateDocument(escapedKey);
+    bool anyConfigured = false;
+    for (const WString& root : roots) anyConfigured |= WriteRootFiles(root, profile, meta, state);
+    return anyConfigured;
+}
+
+}  // namespace
+
+bool AnyRootHasGatewayProfile(const RootList& roots) {
+    for (const WString& root : roots) {
+        if (HasGatewayProvider(ReadUtf8File(ProfilePath(root)))) return true;
+    }
+    return false;
+}
+
+void StopClaudeDesktop() {
+    for (const wchar_t* image : ClaudeImageNames) {
+        int exitCode = 0;
+        RunHiddenProcess(L"\"" + SystemProgramPath(L"taskkill.exe") + L"\" /F /IM " + image + L" /T", TaskkillWaitMs,
+                         exitCode);
+    }
+    Sleep(PauseAfterTaskkillMs);
+}
+
+DeveloperSettingsPaths CollectDeveloperSettingsPaths() {
+    const WString roaming = RoamingAppDataFolder();
+    const WString local = LocalAppDataFolder();
+    DeveloperSettingsPaths list;
+    AddDeveloperSettingsPath(list, roaming + ClaudeFolderPiece + DeveloperSettingsFilePiece);
+    AddDeveloperSettingsPath(list, local + ClassicRootPiece + DeveloperSettingsFilePiece);
+    AddDeveloperSettingsPath(list, roaming + ClassicRootPiece + DeveloperSettingsFilePiece);
+    AddDeveloperSettingsPath(list, local + ClaudeFolderPiece + DeveloperSettingsFilePiece);
+    for (const wchar_t* pattern : ClaudePackagePatterns) AddPackageDeveloperSettingsPaths(list, pattern);
+    return list;
+}
+
+void WriteDeveloperSettings(const DeveloperSettingsPaths& list) {
+    for (int i = 0; i < list.count; ++i) {
+        const WString& path = list.paths[i];
+        if (path.find(L'\\') != WString::npos) CreateDirectoryChain(ParentFolder(path));
+        WriteUtf8File(path, DeveloperSettingsDocument);
+    }
+}
+
+bool WriteRootFiles(const WString& root, std::string_view profile, std::string_view meta, std::string_view state) {
+    CreateDirectoryChain(root);
+    CreateDirectoryChain(root + ConfigLibraryPiece);
+    if (!WriteUtf8File(ProfilePath(root), profile)) return false;
+    if (!WriteUtf8File(MetaPath(root), meta)) return false;
+    WriteUtf8File(StatePath(root), state);
+    return true;
+}
+
+void RunApply() {
+    const WString key = TrimKeyText(KeyFieldText());
+    if (!VerifyKey(key)) return;
+
+    RootList roots;
+    FindConfigRoots(roots);
+    const bool isUpdate = AnyRootHasGatewayProfile(roots);
+
+    StopClaudeDesktop();
+    WriteDeveloperSettings(CollectDeveloperSettingsPaths());
+    if (!WriteAllRoots(key) || !ApplyClaudeCodeSettings(key, !isUpdate)) {
+        ShowError("fail_w");
+        return;
+    }
+    RefreshStatus();
+    MessageBoxW(g_state.mainHwnd, UiText(isUpdate ? "ok_update" : "ok"), UiText("ok_t"), MB_OK | MB_ICONINFORMATION);
+    LaunchDesktop();
+}

@@ -1,0 +1,41 @@
+#include "engine/reset_workflow.h"
+
+#include "engine/claude_code_settings.h"
+#include "engine/gateway_profile.h"
+#include "engine/status.h"
+#include "host/config_roots.h"
+#include "ui/text_catalogue.h"
+#include "ui/window_state.h"
+
+#include <windows.h>
+
+namespace {
+
+void RemoveRootFiles(const WString& root) {
+    DeleteFileW(ProfilePath(root).c_str());
+    DeleteFileW(StatePath(root).c_str());
+    const WString meta = MetaPath(root);
+    if (ReadUtf8File(meta).find(GatewayProfileId) != Utf8String::npos) WriteUtf8File(meta, ClearedMetaDocument);
+}
+
+void ClearKeyField() {
+    SetWindowTextW(g_state.keyEdit, L"");
+    g_state.showKey = false;
+    SendMessageW(g_state.keyEdit, EM_SETPASSWORDCHAR, KeyMaskCharacter, 0);
+    InvalidateRect(g_state.keyEdit, nullptr, TRUE);
+}
+
+}  // namespace
+
+void ResetWorkflow() {
+    if (MessageBoxW(g_state.mainHwnd, UiText("rst_a"), UiText("rst_t"), MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+
+    RootList roots;
+    FindConfigRoots(roots);
+    for (const WString& root : roots) RemoveRootFiles(root);
+    RemoveExtensionStorage();
+    CleanClaudeCodeSettings();
+    ClearKeyField();
+    RefreshStatus();
+    MessageBoxW(g_state.mainHwnd, UiText("rst_ok"), UiText("rst_d"), MB_ICONINFORMATION);
+}

@@ -1,0 +1,196 @@
+#include "engine/apply_workflow.h"
+
+#include "engine/claude_code_settings.h"
+#include "host/handles.h"
+#include "support/fake_gateway.h"
+#include "workflow_fixture.h"
+
+#include <windows.h>
+
+namespace {
+
+const wchar_t OkText[] =
+    L"Đã ghi key DeepSeek cho Claude Desktop và Claude Code.\n\nClaude Desktop: thoát hẳn rồi mở lại → Continue with "
+    L"Gateway.\nClaude Code: chạy lại claude.\nVS Code/Cursor: reload window (Ctrl+Shift+P → Reload Window).";
+const wchar_t UpdateText[] =
+    L"Đã đổi key. Lịch sử chat được giữ nguyên.\n\nClaude Desktop: thoát hẳn rồi mở lại.\nVS Code/Cursor: reload "
+    L"window nếu đang mở.";
+const wchar_t FailWriteText[] = L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại.";
+
+class ApplyTest : public WorkflowTest {
+protected:
+    std::vector<SeenBox> Apply(const WString& typed) {
+        window.TypeKey(typed);
+        MessageBoxWatcher watcher;
+        RunApply();
+        return watcher.Boxes();
+    }
+
+    WString ExtensionStorage() {
+        const WString path = prefix.roaming + ExtensionStorageFolders[0];
+        prefix.MakeFile(path + L"\\state.json", "{}");
+        return path;
+    }
+};
+
+FILETIME CreationTime(const WString& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftCreationTime;
+}
+
+TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
+    FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
+    const WString claude = prefix.Track(prefix.local + L"\\Programs\\Claude") + L"\\Claude.exe";
+    CreateDirectoryChain(ParentFolder(claude));
+    ASSERT_TRUE(CopyFileW(HelperPath(L"claude_helper.exe").c_str(), claude.c_str(), FALSE));
+    WString commandLine = L"\"" + claude + L"\" --stay";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION running{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &running));
+    KernelHandle thread(running.hThread);
+    KernelHandle process(running.hProcess);
+    Sleep(300);
+
+    const auto boxes = Apply(L"  sk-velmora-0001  ");
+
+    ExpectOneBox(boxes, OkText, L"Thành công", MB_ICONINFORMATION);
+    EXPECT_EQ(gateway.Requests().at(0).apiKey, "sk-velmora-0001");
+    EXPECT_EQ(log.Lines(L"taskkill_commands.txt"),
+              (std::vector<std::string>{WideToUtf8(L"\"C:\\windows\\system32\\taskkill.exe\" /F /IM Claude.exe /T"),
+                                        "\"C:\\windows\\system32\\taskkill.exe\" /F /IM claude.exe /T"}));
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 0), WAIT_OBJECT_0) << "Claude.exe is still running";
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(process.Get(), &created, &exited, &kernel, &user);
+    const FILETIME firstWrite = CreationTime(prefix.roaming + L"\\Claude\\developer_settings.json");
+    EXPECT_LE(CompareFileTime(&exited, &firstWrite), 0) << "a file was written before Claude.exe had ended";
+
+    const Utf8String key = "sk-velmora-0001";
+    for (const WString& root : roots) {
+        SCOPED_TRACE(Narrow(root));
+        EXPECT_EQ(ReadRawFile(ProfilePath(root)), BuildGatewayProfileDocument(key));
+        EXPECT_EQ(ReadRawFile(MetaPath(root)), BuildMetaDocument());
+        EXPECT_EQ(ReadRawFile(StatePath(root)), BuildStateDocument(key));
+    }
+    DeveloperSettingsPaths paths = CollectDeveloperSettingsPaths();
+    EXPECT_EQ(paths.count, 7);
+    for (int i = 0; i < paths.count; ++i) EXPECT_EQ(ReadRawFile(paths.paths[i]), DeveloperSettingsDocument);
+    EXPECT_EQ(ClaudeCodeToken(), "sk-velmora-0001");
+    EXPECT_EQ(ParseJson(ReadRawFile(settings))->Find("env")->members.size(), 11u);
+
+    EXPECT_TRUE(g_state.configured);
+    EXPECT_EQ(g_state.keyLine, L"Key: sk-velmora-0001");
+    EXPECT_EQ(window.KeyFieldText(), L"  sk-velmora-0001  ") << "the field keeps the text as typed";
+    const auto launched = log.WaitForLines(L"launched.txt", 2);
+    ASSERT_EQ(launched.size(), 2u) << "the running copy, then the one the Apply started";
+    EXPECT_EQ(launched[1], Narrow(claude));
+}
+
+TEST_F(ApplyTest, FirstApplyClearsExtensionStorageAndAnUpdateKeepsIt) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    const WString storage = ExtensionStorage();
+    ExpectOneBox(Apply(L"sk-first-key-1"), OkText, L"Thành công", MB_ICONINFORMATION);
+    EXPECT_FALSE(PathExists(storage));
+
+    ExtensionStorage();
+    ExpectOneBox(Apply(L"sk-second-key-2"), UpdateText, L"Thành công", MB_ICONINFORMATION);
+    EXPECT_TRUE(PathExists(storage));
+    EXPECT_EQ(ClaudeCodeToken(), "sk-second-key-2");
+    EXPECT_EQ(g_state.keyLine, L"Key: sk-second-key-2");
+}
+
+TEST_F(ApplyTest, ExistingIndexAndDeveloperSettingsAreReplacedWhole) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    prefix.MakeFile(MetaPath(roots[0]), "{\"appliedId\": \"other\", \"entries\": [{\"id\": \"other\"}]}");
+    prefix.MakeFile(prefix.roaming + L"\\Claude\\developer_settings.json", "{\"allowDevTools\": false, \"x\": 1}");
+    prefix.MakeFile(ProfilePath(roots[0]), "{\"inferenceProvider\" : \"gateway\"}");
+    // A provider written with a space before the colon is not ours: a first apply.
+    ExpectOneBox(Apply(L"sk-replace-all"), OkText, L"Thành công", MB_ICONINFORMATION);
+    EXPECT_EQ(ReadRawFile(MetaPath(roots[0])), BuildMetaDocument());
+    EXPECT_EQ(ReadRawFile(prefix.roaming + L"\\Claude\\developer_settings.json"), DeveloperSettingsDocument);
+}
+
+TEST_F(ApplyTest, OneRootFailingIsEnoughWhenAnotherSucceeds) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    prefix.MakeFolder(ProfilePath(roots[0]));
+    ExpectOneBox(Apply(L"sk-partial-ok"), OkText, L"Thành công", MB_ICONINFORMATION);
+    EXPECT_FALSE(PathExists(MetaPath(roots[0])));
+    EXPECT_FALSE(PathExists(StatePath(roots[0])));
+    EXPECT_EQ(ReadRawFile(StatePath(roots[1])), BuildStateDocument("sk-partial-ok"));
+    EXPECT_EQ(ClaudeCodeToken(), "sk-partial-ok");
+}
+
+TEST_F(ApplyTest, EveryRootFailingLeavesClaudeCodeAlone) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    for (const WString& root : roots) prefix.MakeFolder(ProfilePath(root));
+    ExpectOneBox(Apply(L"sk-nothing-written"), FailWriteText, L"Thất bại", MB_ICONERROR);
+    EXPECT_FALSE(PathExists(settings));
+    EXPECT_FALSE(g_state.configured);
+}
+
+TEST_F(ApplyTest, ClaudeCodeFailureIsReportedAfterDesktopFilesAreWritten) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    prefix.MakeFile(claudeCode, "a file where the folder belongs");
+    ExpectOneBox(Apply(L"sk-code-fails"), FailWriteText, L"Thất bại", MB_ICONERROR);
+    EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-code-fails"));
+    EXPECT_FALSE(g_state.configured) << "the status is not refreshed";
+    EXPECT_TRUE(log.Lines(L"launched.txt").empty());
+}
+
+TEST_F(ApplyTest, GatewayRefusalsStopBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        const wchar_t* text;
+    } cases[] = {
+        {"denied", 401, ModelList({"deepseek-chat"}),
+         L"Key sai, bị khoá hoặc đã hết hạn.\n\nKiểm tra key tại http://127.0.0.1:47613/check"},
+        {"not DeepSeek", 200, ModelList({"claude-opus-5"}),
+         L"Key này không phải key DeepSeek.\n\nKey Claude dùng Corvane; key DeepSeek mới dùng tool này."},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeGateway gateway(row.status, row.body);
+        ExpectOneBox(Apply(L"sk-refused-key"), row.text, L"Thất bại", MB_ICONERROR);
+        EXPECT_FALSE(PathExists(roots[0]));
+        EXPECT_TRUE(log.Lines(L"taskkill_commands.txt").empty());
+    }
+}
+
+TEST_F(ApplyTest, UnreachableGatewayDoesNotStopTheApply) {
+    ExpectOneBox(Apply(L"sk-offline-key"), OkText, L"Thành công", MB_ICONINFORMATION);
+    EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-offline-key"));
+}
+
+TEST_F(ApplyTest, ScreeningChangesNothing) {
+    struct Case {
+        const char* name;
+        const wchar_t* typed;
+        const wchar_t* text;
+    } cases[] = {
+        {"empty", L" \t ", L"Vui lòng nhập API key."},
+        {"seven characters", L"  abcdefg  ", L"Key không hợp lệ. Kiểm tra lại."},
+        {"placeholder", L"sk-YOUR_API_KEY", L"Key không hợp lệ. Kiểm tra lại."},
+    };
+    SetEnvironmentVariableW(L"TWK_APIKEY", L"unchanged");
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ExpectOneBox(Apply(row.typed), row.text, L"Thất bại", MB_ICONERROR);
+        wchar_t value[32] = {};
+        GetEnvironmentVariableW(L"TWK_APIKEY", value, 32);
+        EXPECT_STREQ(value, L"unchanged");
+        EXPECT_FALSE(PathExists(roots[0]));
+        EXPECT_FALSE(PathExists(settings));
+        EXPECT_TRUE(log.Lines(L"powershell_commands.txt").empty());
+    }
+}
+
+TEST_F(ApplyTest, EnglishBoxes) {
+    g_state.UiLanguage = 0;
+    ExpectOneBox(Apply(L""), L"Please enter your API key.", L"Failed", MB_ICONERROR);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "engine/reset_workflow.h"
+
+#include "engine/claude_code_settings.h"
+#include "engine/status.h"
+#include "workflow_fixture.h"
+
+#include <windows.h>
+
+namespace {
+
+const wchar_t Question[] = L"Xóa cấu hình DeepSeek của Claude Desktop + Claude Code trên máy này?";
+const wchar_t Done[] = L"Đã reset.\n\nKhởi động lại Claude Desktop / reload VS Code nếu đang mở.";
+
+class ResetTest : public WorkflowTest {
+protected:
+    const std::string otherMeta = "{\"appliedId\": \"mine\", \"entries\": [{\"id\": \"mine\"}]}";
+
+    void Configure() {
+        for (const WString& root : roots) {
+            prefix.MakeFile(ProfilePath(root), BuildGatewayProfileDocument("sk-stored"));
+            prefix.MakeFile(StatePath(root), BuildStateDocument("sk-stored"));
+        }
+        prefix.MakeFile(MetaPath(roots[0]), "{\"appliedId\": \"" + std::string(GatewayProfileId) +
+                                                "\", \"entries\": [{\"id\": \"other\"}, {\"id\": \"" +
+                                                std::string(GatewayProfileId) + "\"}]}");
+        prefix.MakeFile(MetaPath(roots[1]), otherMeta);
+        prefix.MakeFile(settings, "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-stored\", \"EDITOR\": \"vim\"}}");
+        prefix.MakeFile(prefix.roaming + ExtensionStorageFolders[0] + L"\\state.json", "{}");
+        RefreshStatus();
+        ASSERT_TRUE(g_state.configured);
+    }
+
+    std::vector<SeenBox> Reset(int answer) {
+        MessageBoxWatcher watcher({answer});
+        ResetWorkflow();
+        return watcher.Boxes();
+    }
+};
+
+TEST_F(ResetTest, AnsweringNoChangesNothing) {
+    Configure();
+    window.TypeKey(L"typed");
+    g_state.showKey = true;
+    const auto boxes = Reset(IDNO);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].buttons, static_cast<UINT>(MB_YESNO));
+    ExpectOneBox(boxes, Question, L"Reset", MB_ICONQUESTION);
+    EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-stored"));
+    EXPECT_EQ(ClaudeCodeToken(), "sk-stored");
+    EXPECT_EQ(window.KeyFieldText(), L"typed");
+    EXPECT_TRUE(g_state.showKey);
+    EXPECT_TRUE(g_state.configured);
+}
+
+TEST_F(ResetTest, AnsweringYesRemovesWhatTheApplyWrote) {
+    Configure();
+    window.TypeKey(L"typed");
+    g_state.showKey = true;
+    SendMessageW(g_state.keyEdit, EM_SETPASSWORDCHAR, 0, 0);
+
+    const auto boxes = Reset(IDYES);
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Narrow(boxes[1].text), Narrow(Done));
+    EXPECT_EQ(Narrow(boxes[1].caption), "Reset xong");
+    EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_TRUE(boxes[1].ownedByMainWindow);
+    for (const WString& root : roots) {
+        EXPECT_FALSE(PathExists(ProfilePath(root)));
+        EXPECT_FALSE(PathExists(StatePath(root)));
+        EXPECT_TRUE(IsDirectory(root + L"\\configLibrary"));
+    }
+    EXPECT_EQ(ReadRawFile(MetaPath(roots[0])), ClearedMetaDocument);
+    EXPECT_EQ(ClearedMetaDocument.size(), 39u);
+    EXPECT_EQ(ReadRawFile(MetaPath(roots[1])), otherMeta);
+    EXPECT_EQ(ClaudeCodeToken(), "");
+    EXPECT_EQ(ParseJson(ReadRawFile(settings))->Find("env")->Find("EDITOR")->text, "vim");
+    EXPECT_FALSE(PathExists(prefix.roaming + ExtensionStorageFolders[0]));
+    EXPECT_TRUE(PathExists(prefix.roaming + L"\\Claude\\developer_settings.json") ||
+                !PathExists(prefix.roaming + L"\\Claude"));
+
+    EXPECT_EQ(window.KeyFieldText(), L"");
+    EXPECT_EQ(window.PasswordCharacter(), KeyMaskCharacter);
+    EXPECT_FALSE(g_state.showKey);
+    EXPECT_FALSE(g_state.configured);
+    EXPECT_EQ(g_state.statusText, L"Chưa cấu hình");
+    EXPECT_EQ(g_state.keyLine, L"");
+}
+
+TEST_F(ResetTest, NeverConfiguredStillRunsAndSaysDone) {
+    const auto boxes = Reset(IDYES);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Narrow(boxes[1].text), Narrow(Done));
+    EXPECT_EQ(log.Lines(L"powershell_commands.txt").size(), 1u) << "the clean-up script still runs";
+    EXPECT_FALSE(PathExists(MetaPath(roots[0])));
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "engine/status.h"
+
+#include "engine/gateway_profile.h"
+#include "support/test_support.h"
+#include "support/ui_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class StatusTest : public ::testing::Test {
+protected:
+    PrefixFixture prefix;
+    WString classic = prefix.Track(prefix.local + L"\\Claude-3p");
+    WString package = prefix.MakePackage(L"Claude_status");
+    WString cacheRoot = package + L"\\LocalCache\\Local\\Claude-3p";
+    MainWindowFixture window;
+
+    void State(const WString& root, const std::string& key) {
+        prefix.MakeFile(StatePath(root), BuildStateDocument(key));
+    }
+    void Profile(const WString& root, const std::string& key) {
+        prefix.MakeFile(ProfilePath(root), BuildGatewayProfileDocument(key));
+    }
+};
+
+TEST_F(StatusTest, NothingStoredMeansIdle) {
+    window.TypeKey(L"");
+    RefreshStatus();
+    EXPECT_FALSE(g_state.configured);
+    EXPECT_EQ(g_state.statusText, L"Chưa cấu hình");
+    EXPECT_EQ(g_state.keyLine, L"");
+    EXPECT_EQ(window.KeyFieldText(), L"");
+}
+
+TEST_F(StatusTest, StoredKeysFollowTheirPrecedence) {
+    using Key = std::optional<std::string>;  // no value: no such file
+    struct Case {
+        const char* name;
+        Key classicState, classicProfile, cacheState, cacheProfile;
+        const wchar_t* found;
+    } cases[] = {
+        {"state file wins over profile", "from-state", "from-profile", {}, {}, L"from-state"},
+        {"empty state key falls back to profile", "", "from-profile", {}, {}, L"from-profile"},
+        {"earlier root wins", {}, "first-root", "second-state", {}, L"first-root"},
+        {"only the second root holds a state file", {}, {}, "second-state", "second-profile", L"second-state"},
+        {"profile of a later root", "", "", {}, "last-profile", L"last-profile"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RemoveTree(classic);
+        RemoveTree(cacheRoot);
+        if (row.classicState) State(classic, *row.classicState);
+        if (row.classicProfile) Profile(classic, *row.classicProfile);
+        if (row.cacheState) State(cacheRoot, *row.cacheState);
+        if (row.cacheProfile) Profile(cacheRoot, *row.cacheProfile);
+        window.TypeKey(L"");
+        RefreshStatus();
+        EXPECT_TRUE(g_state.configured);
+        EXPECT_EQ(g_state.statusText, L"Đã cấu hình");
+        EXPECT_EQ(g_state.keyLine, WString(L"Key: ") + row.found);
+        EXPECT_EQ(window.KeyFieldText(), row.found);
+    }
+}
+
+TEST_F(StatusTest, TypedTextIsNeverReplaced) {
+    State(classic, "stored-key");
+    window.TypeKey(L"typed by the user");
+    RefreshStatus();
+    EXPECT_EQ(window.KeyFieldText(), L"typed by the user");
+    EXPECT_EQ(g_state.keyLine, L"Key: stored-key");
+}
+
+TEST_F(StatusTest, UnreadableFilesCountAsNoKey) {
+    prefix.MakeFile(StatePath(classic), "{\"key\": 42}");
+    prefix.MakeFolder(ProfilePath(classic));
+    prefix.MakeFile(StatePath(cacheRoot), "{\"key\": \"unclosed");
+    window.TypeKey(L"");
+    RefreshStatus();
+    EXPECT_FALSE(g_state.configured);
+}
+
+TEST_F(StatusTest, StatusTextFollowsTheLanguageAtTheNextRefresh) {
+    State(classic, "k");
+    RefreshStatus();
+    g_state.UiLanguage = 0;
+    EXPECT_EQ(g_state.statusText, L"Đã cấu hình");
+    RefreshStatus();
+    EXPECT_EQ(g_state.statusText, L"Configured");
+    EXPECT_EQ(g_state.keyLine, L"Key: k");
+}
+
+}  // namespace

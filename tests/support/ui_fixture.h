@@ -1,0 +1,61 @@
+#pragma once
+// The real main window for workflow tests, and a watcher that finds the
+// message boxes the workflows show, records them and answers them.
+#include "host/text_files.h"
+#include "ui/window_state.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct SeenBox {
+    WString text;
+    WString caption;
+    UINT icon = 0;       // MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION, MB_ICONQUESTION or 0
+    UINT buttons = 0;    // MB_OK or MB_YESNO
+    bool ownedByMainWindow = false;
+};
+
+// Watches the calling thread's message boxes from a second thread. Each box
+// is answered with the next of answers (IDOK once they run out).
+class MessageBoxWatcher {
+public:
+    explicit MessageBoxWatcher(std::vector<int> answers = {});
+    ~MessageBoxWatcher();
+    MessageBoxWatcher(const MessageBoxWatcher&) = delete;
+    MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
+    std::vector<SeenBox> Boxes();
+
+private:
+    void Watch();
+    void Answer(HWND box);
+
+    DWORD uiThread_;
+    std::vector<int> answers_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::vector<SeenBox> boxes_;
+    std::thread thread_;
+};
+
+// Creates the fonts and the real main window (not shown), as start-up does,
+// and takes them down again. The window state starts fresh.
+class MainWindowFixture {
+public:
+    MainWindowFixture();
+    ~MainWindowFixture();
+    MainWindowFixture(const MainWindowFixture&) = delete;
+    MainWindowFixture& operator=(const MainWindowFixture&) = delete;
+
+    void TypeKey(const WString& text);
+    WString KeyFieldText() const;
+    wchar_t PasswordCharacter() const;
+    // Handles the window's pending messages (paint and the like).
+    static void Pump();
+};
+
+// Expects exactly one box with these texts and style.
+void ExpectOneBox(const std::vector<SeenBox>& boxes, const wchar_t* text, const wchar_t* caption, UINT icon);

@@ -1,0 +1,119 @@
+#include "ui/startup.h"
+
+#include "engine/apply_workflow.h"
+#include "ui/app_icon.h"
+#include "ui/window_proc.h"
+#include "ui/window_state.h"
+
+#include <commctrl.h>
+
+namespace {
+
+constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+HFONT Font(const wchar_t* face, int height, int weight) {
+    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+// comctl32 is not one of the system's known DLLs: loaded by name at link
+// time, a copy planted beside the program would win.
+void InitCommonControlsFromSystem() {
+    HMODULE comctl = LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!comctl) return;
+    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const auto init =
+        reinterpret_cast<InitFunction>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")));
+    if (!init) return;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    init(&controls);
+}
+
+void LoadIcons() {
+    g_state.bigIcon = LoadAppIcon(32, 32);
+    if (!g_state.bigIcon) g_state.bigIcon = LoadAppIcon(48, 48);
+    g_state.smallIcon = LoadAppIcon(16, 16);
+    if (!g_state.smallIcon) g_state.smallIcon = g_state.bigIcon;
+    g_state.logoIcon = LoadAppIcon(40, 40);
+    if (!g_state.logoIcon) g_state.logoIcon = g_state.bigIcon;
+}
+
+void RegisterWindowClass(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = g_state.bigIcon ? g_state.bigIcon : LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hIconSm = g_state.smallIcon ? g_state.smallIcon : windowClass.hIcon;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = WindowClassName;
+    RegisterClassExW(&windowClass);
+}
+
+}  // namespace
+
+void CreateGdiObjects() {
+    g_state.BodyFont = Font(L"Segoe UI", 15, 400);
+    g_state.SmallFont = Font(L"Segoe UI", 13, 400);
+    g_state.TitleFont = Font(L"Segoe UI", 20, 600);
+    g_state.ButtonFont = Font(L"Segoe UI", 14, 600);
+    g_state.KeyFont = Font(L"Consolas", 15, 400);
+    g_state.LogoFont = Font(L"Segoe UI", 22, 700);
+    g_state.editBrush = CreateSolidBrush(Palette::InputSurface);
+    LoadIcons();
+}
+
+void DeleteGdiObjects() {
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(g_state.BodyFont), static_cast<HGDIOBJ>(g_state.SmallFont),
+                           static_cast<HGDIOBJ>(g_state.TitleFont), static_cast<HGDIOBJ>(g_state.ButtonFont),
+                           static_cast<HGDIOBJ>(g_state.KeyFont), static_cast<HGDIOBJ>(g_state.LogoFont),
+                           static_cast<HGDIOBJ>(g_state.editBrush)}) {
+        DeleteObject(object);
+    }
+}
+
+HWND CreateMainWindow(HINSTANCE instance) {
+    RegisterWindowClass(instance);
+    RECT frame{0, 0, ClientWidth, ClientHeight};
+    AdjustWindowRectEx(&frame, WindowStyle, FALSE, 0);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 3;
+    HWND window = CreateWindowExW(0, WindowClassName, WindowTitle, WindowStyle, x, y, width, height, nullptr, nullptr,
+                                  instance, nullptr);
+    if (!window) return nullptr;
+    if (g_state.bigIcon) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(g_state.bigIcon));
+    if (g_state.smallIcon) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(g_state.smallIcon));
+    return window;
+}
+
+int RunMessageLoop() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && GetFocus() == g_state.keyEdit) {
+            RunApply();
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+int RunTarnwick(HINSTANCE instance, int showCommand) {
+    InitCommonControlsFromSystem();
+    CreateGdiObjects();
+    HWND window = CreateMainWindow(instance);
+    // Without a window there is nothing to show or to report into.
+    if (!window) {
+        DeleteGdiObjects();
+        return 1;
+    }
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    const int exitCode = RunMessageLoop();
+    DeleteGdiObjects();
+    return exitCode;
+}
