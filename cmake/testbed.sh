@@ -52,7 +52,7 @@ if [ "$virtual" -eq 1 ] || [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$(head -n1 "$displayfile")"
 fi
 
-wine_quiet() { "$@" > >(grep -v -e 'wine32 is missing' -e 'multiarch needs' -e 'dpkg --add-architecture' -e 'wine32:i386' -e '^$' || true) 2>&1; }
+wine_quiet() { "$@" > >(grep -v -e 'completed successfully' -e 'wine32 is missing' -e 'multiarch needs' -e 'dpkg --add-architecture' -e 'wine32:i386' -e '^$' || true) 2>&1; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the Wine prefix in $WINEPREFIX ..."
@@ -60,6 +60,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
   # A crash dialog would wait forever on the virtual display.
   wine_quiet wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+  # Wine's stand-ins for Segoe UI and Consolas lack Vietnamese letters.
+  fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+  wine_quiet wine reg add "$fonts" /v 'Segoe UI' /d 'DejaVu Sans' /f
+  wine_quiet wine reg add "$fonts" /v 'Consolas' /d 'DejaVu Sans Mono' /f
   wineserver -w
 fi
 

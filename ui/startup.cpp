@@ -89,16 +89,18 @@ HWND CreateMainWindow(HINSTANCE instance) {
     return window;
 }
 
+void ProcessMessage(const MSG& message) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && GetFocus() == g_state.keyEdit) {
+        RunApply();
+        return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
 int RunMessageLoop() {
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && GetFocus() == g_state.keyEdit) {
-            RunApply();
-            continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) ProcessMessage(message);
     return static_cast<int>(message.wParam);
 }
 

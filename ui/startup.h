@@ -7,7 +7,10 @@ void CreateGdiObjects();
 void DeleteGdiObjects();
 // Registers the class and creates the window; null when that fails.
 HWND CreateMainWindow(HINSTANCE instance);
-// Runs until the quit message; Enter in the key field means Apply.
+// One message of the loop: Enter in the key field means Apply and goes no
+// further; everything else is translated and dispatched.
+void ProcessMessage(const MSG& message);
+// Runs until the quit message.
 int RunMessageLoop();
 // The whole program, as wWinMain runs it.
 int RunTarnwick(HINSTANCE instance, int showCommand);

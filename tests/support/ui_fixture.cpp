@@ -112,9 +112,7 @@ wchar_t MainWindowFixture::PasswordCharacter() const {
 void MainWindowFixture::Pump() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (message.message != WM_QUIT) ProcessMessage(message);
     }
 }
 

@@ -1,0 +1,87 @@
+#include "ui/window_proc.h"
+
+#include "host/config_roots.h"
+#include "host/handles.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <set>
+
+namespace {
+
+// Runs the real tarnwick.exe, finds its window and closes it again.
+class StartupTest : public ::testing::Test {
+protected:
+    PrefixFixture prefix;
+    KernelHandle process;
+    HWND window = nullptr;
+
+    void Start() {
+        const WString program = ParentFolder(ParentFolder(HelperPath(L""))) + L"\\tarnwick.exe";
+        WString commandLine = L"\"" + program + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &started))
+            << Narrow(program);
+        CloseHandle(started.hThread);
+        process = KernelHandle(started.hProcess);
+        for (int i = 0; i < 200 && !window; ++i) {
+            Sleep(50);
+            window = FindWindowW(WindowClassName, WindowTitle);
+        }
+        ASSERT_NE(window, nullptr);
+        Sleep(500);
+    }
+
+    DWORD Close() {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitForSingleObject(process.Get(), 10000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        GetExitCodeProcess(process.Get(), &code);
+        return code;
+    }
+
+    COLORREF Pixel(int x, int y) {
+        POINT point{x, y};
+        ClientToScreen(window, &point);
+        HDC screen = GetDC(nullptr);
+        const COLORREF colour = GetPixel(screen, point.x, point.y);
+        ReleaseDC(nullptr, screen);
+        return colour;
+    }
+
+    std::set<WString> TempEntries() {
+        std::set<WString> names;
+        WIN32_FIND_DATAW entry{};
+        FindHandle search(FindFirstFileW((prefix.temp + L"\\*").c_str(), &entry));
+        if (!search.Valid()) return names;
+        do names.insert(entry.cFileName);
+        while (FindNextFileW(search.Get(), &entry));
+        return names;
+    }
+};
+
+TEST_F(StartupTest, StartsWithItsIconLeavesNoTempFilesAndExitsWithZero) {
+    const std::set<WString> before = TempEntries();
+    Start();
+    EXPECT_EQ(Pixel(44, 26), RGB(255, 255, 255)) << "the icon's white square as the logo";
+    EXPECT_EQ(Close(), 0u);
+    EXPECT_EQ(TempEntries(), before);
+}
+
+TEST_F(StartupTest, WithoutIconsTheFallbackLogoIsDrawn) {
+    wchar_t saved[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", (prefix.temp + L"\\no\\such\\folder").c_str());
+    Start();
+    SetEnvironmentVariableW(L"TMP", saved);
+
+    EXPECT_EQ(Pixel(30, 56), Palette::LogoSurface);
+    EXPECT_EQ(Close(), 0u);
+}
+
+}  // namespace

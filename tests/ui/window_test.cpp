@@ -1,0 +1,200 @@
+#include "ui/window_proc.h"
+
+#include "engine/gateway_profile.h"
+#include "engine/status.h"
+#include "support/fake_gateway.h"
+#include "support/test_support.h"
+#include "support/ui_fixture.h"
+#include "ui/text_catalogue.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace {
+
+// The real window on the virtual display, driven by real input and read
+// back from the screen.
+class WindowTest : public ::testing::Test {
+protected:
+    PrefixFixture prefix;
+    HelperLog log{prefix};
+    WString classic = prefix.Track(prefix.local + L"\\Claude-3p");
+    MainWindowFixture window;
+
+    void SetUp() override {
+        ShowWindow(g_state.mainHwnd, SW_SHOWNORMAL);
+        SetForegroundWindow(g_state.mainHwnd);
+        SetFocus(g_state.keyEdit);
+        Settle();
+    }
+
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            MainWindowFixture::Pump();
+            Sleep(30);
+        }
+        UpdateWindow(g_state.mainHwnd);
+    }
+
+    static void SendMouse(DWORD flags, int x = 0, int y = 0) {
+        POINT point{x, y};
+        ClientToScreen(g_state.mainHwnd, &point);
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv(point.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+        input.mi.dy = MulDiv(point.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+        input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+        SendInput(1, &input, sizeof input);
+        Settle();
+    }
+    static void MoveTo(int x, int y) { SendMouse(0, x, y); }
+    static void Press(int x, int y) { SendMouse(MOUSEEVENTF_LEFTDOWN, x, y); }
+    static void Release(int x, int y) { SendMouse(MOUSEEVENTF_LEFTUP, x, y); }
+    static void Click(int x, int y) {
+        Press(x, y);
+        Release(x, y);
+    }
+
+    static void Key(WORD key) {
+        INPUT inputs[2] = {};
+        for (INPUT& input : inputs) {
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = key;
+        }
+        inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, inputs, sizeof inputs[0]);
+        Settle();
+    }
+
+    // The colour on the screen at a client point of the window.
+    static COLORREF Pixel(int x, int y) {
+        Settle();
+        POINT point{x, y};
+        ClientToScreen(g_state.mainHwnd, &point);
+        HDC screen = GetDC(nullptr);
+        const COLORREF colour = GetPixel(screen, point.x, point.y);
+        ReleaseDC(nullptr, screen);
+        return colour;
+    }
+};
+
+// Points inside each element that no text covers.
+constexpr POINT BackgroundPoint{430, 410};
+constexpr POINT HeaderPoint{300, 10};
+constexpr POINT ApplyPoint{32, 240};
+constexpr POINT ResetPoint{160, 240};
+constexpr POINT CardPoint{32, 330};
+constexpr POINT CheckBoxEdge{24, 183};
+constexpr POINT LogoPoint{44, 26};
+
+TEST_F(WindowTest, ColoursOfTheQuietWindow) {
+    EXPECT_EQ(Pixel(BackgroundPoint.x, BackgroundPoint.y), Palette::WindowBackground);
+    EXPECT_EQ(Pixel(HeaderPoint.x, HeaderPoint.y), Palette::HeaderBackground);
+    EXPECT_EQ(Pixel(200, 87), Palette::Outline);
+    EXPECT_EQ(Pixel(ApplyPoint.x, ApplyPoint.y), Palette::Accent);
+    EXPECT_EQ(Pixel(ResetPoint.x, ResetPoint.y), Palette::Surface);
+    EXPECT_EQ(Pixel(CardPoint.x, CardPoint.y), Palette::Surface);
+    EXPECT_EQ(Pixel(CheckBoxEdge.x, CheckBoxEdge.y), Palette::Outline);
+    EXPECT_EQ(Pixel(LogoPoint.x, LogoPoint.y), RGB(255, 255, 255)) << "the icon's white square";
+}
+
+TEST_F(WindowTest, ButtonsFollowHoverAndPress) {
+    MoveTo(80, 220);
+    EXPECT_EQ(g_state.hoverId, HitId::Apply);
+    EXPECT_EQ(Pixel(ApplyPoint.x, ApplyPoint.y), Palette::AccentHover);
+    Press(80, 220);
+    EXPECT_EQ(Pixel(ApplyPoint.x, ApplyPoint.y), Palette::AccentPressed);
+
+    // Dragged onto Reset: Apply stays pressed, Reset shows the hover look.
+    MoveTo(200, 220);
+    EXPECT_EQ(Pixel(ApplyPoint.x, ApplyPoint.y), Palette::AccentPressed);
+    EXPECT_EQ(Pixel(ResetPoint.x, ResetPoint.y), Palette::SurfaceHover);
+
+    MessageBoxWatcher boxes;
+    Release(200, 220);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a drag from Apply to Reset runs nothing";
+    EXPECT_EQ(Pixel(ApplyPoint.x, ApplyPoint.y), Palette::Accent);
+    EXPECT_EQ(Pixel(ResetPoint.x, ResetPoint.y), Palette::SurfaceHover);
+    EXPECT_EQ(g_state.pressedId, HitId::None);
+}
+
+TEST_F(WindowTest, SecondaryButtonPressedLook) {
+    Press(330, 220);
+    EXPECT_EQ(Pixel(258, 240), Palette::SurfacePressed);
+    Release(5, 450);
+    EXPECT_EQ(Pixel(258, 240), Palette::Surface);
+}
+
+TEST_F(WindowTest, StatusCardShowsTheConfiguration) {
+    prefix.MakeFile(StatePath(classic), BuildStateDocument("sk-card"));
+    RefreshStatus();
+    EXPECT_EQ(Pixel(CardPoint.x, CardPoint.y), Palette::OkSurface);
+    EXPECT_EQ(Pixel(200, 264), Palette::OkOutline);
+    RemoveTree(classic);
+    RefreshStatus();
+    EXPECT_EQ(Pixel(CardPoint.x, CardPoint.y), Palette::Surface);
+    EXPECT_EQ(Pixel(200, 264), Palette::Outline);
+}
+
+TEST_F(WindowTest, ShowKeyTogglesTheMask) {
+    EXPECT_EQ(window.PasswordCharacter(), KeyMaskCharacter);
+    Click(30, 183);
+    EXPECT_TRUE(g_state.showKey);
+    EXPECT_EQ(window.PasswordCharacter(), 0);
+    EXPECT_EQ(Pixel(CheckBoxEdge.x, CheckBoxEdge.y), Palette::Accent);
+    Click(100, 183);
+    EXPECT_FALSE(g_state.showKey);
+    EXPECT_EQ(window.PasswordCharacter(), KeyMaskCharacter);
+    EXPECT_EQ(Pixel(CheckBoxEdge.x, CheckBoxEdge.y), Palette::Outline);
+
+    Click(170, 183);
+    EXPECT_FALSE(g_state.showKey) << "the label right of x = 144 is not clickable";
+}
+
+TEST_F(WindowTest, LanguageButtonSwitchesEveryText) {
+    prefix.MakeFile(StatePath(classic), BuildStateDocument("sk-lang"));
+    RefreshStatus();
+    EXPECT_STREQ(UiText("lang"), L"EN");
+    MoveTo(390, 40);
+    const COLORREF hovered = Pixel(372, 50);
+    EXPECT_EQ(hovered, Palette::SurfaceHover);
+    Click(390, 40);
+    EXPECT_EQ(g_state.UiLanguage, 0);
+    EXPECT_STREQ(UiText("lang"), L"VI");
+    EXPECT_EQ(g_state.statusText, L"Configured");
+    EXPECT_EQ(g_state.keyLine, L"Key: sk-lang");
+    Click(390, 40);
+    EXPECT_EQ(g_state.UiLanguage, 1);
+    EXPECT_EQ(g_state.statusText, L"Đã cấu hình");
+}
+
+TEST_F(WindowTest, EnterInTheKeyFieldRunsApplyOnce) {
+    FakeGateway gateway(401, "{}");
+    window.TypeKey(L" sk-enter-key ");
+    SetFocus(g_state.keyEdit);
+    MessageBoxWatcher boxes;
+    Key(VK_RETURN);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(Narrow(boxes.Boxes()[0].caption), Narrow(UiText("fail")));
+    EXPECT_EQ(gateway.Requests().size(), 1u);
+    EXPECT_EQ(window.KeyFieldText(), L" sk-enter-key ");
+}
+
+TEST_F(WindowTest, EnterOnTheWindowItselfRunsApply) {
+    SetFocus(g_state.mainHwnd);
+    MessageBoxWatcher boxes;
+    Key(VK_RETURN);
+    ExpectOneBox(boxes.Boxes(), L"Vui lòng nhập API key.", L"Thất bại", MB_ICONERROR);
+}
+
+TEST(HitTest, EdgesBelongToTheAreaOnTheirTopLeftOnly) {
+    MainWindowFixture window;
+    struct Case {
+        int x, y, id;
+    } cases[] = {{24, 208, HitId::Apply},  {143, 245, HitId::Apply}, {144, 220, HitId::None},
+                 {154, 208, HitId::Reset}, {416, 220, HitId::None},  {368, 28, HitId::Language},
+                 {143, 193, HitId::ShowKey}, {150, 180, HitId::None}, {252, 245, HitId::OpenClaude}};
+    for (const Case& row : cases) EXPECT_EQ(HitTest(g_state, row.x, row.y), row.id) << row.x << "," << row.y;
+}
+
+}  // namespace
