@@ -2,6 +2,7 @@
 # Inside the test bed: starts a program, waits for its window, saves a
 # screenshot of the virtual display, and closes the window.
 #   cmake/screenshot.sh PROGRAM.exe OUTPUT.png [xdotool commands run before the shot...]
+# In the xdotool commands, WINDOW stands for the program's window.
 set -euo pipefail
 program=$1 output=$2
 shift 2
@@ -17,7 +18,7 @@ done
 sleep 1
 for step in "$@"; do
   # shellcheck disable=SC2086
-  xdotool $step
+  xdotool ${step//WINDOW/$window}
   sleep 0.5
 done
 import -window root -crop "$(xdotool getwindowgeometry --shell "$window" | awk -F= '/WIDTH|HEIGHT|^X|^Y/{v[$1]=$2} END{printf "%sx%s+%s+%s", v["WIDTH"], v["HEIGHT"], v["X"], v["Y"]}')" +repage "$output"

@@ -37,5 +37,10 @@ void ResetWorkflow() {
     CleanClaudeCodeSettings();
     ClearKeyField();
     RefreshStatus();
+    // A file that could not be deleted still holds the key: that is no reset.
+    if (g_state.configured) {
+        MessageBoxW(g_state.mainHwnd, UiText("fail_w"), UiText("fail"), MB_OK | MB_ICONERROR);
+        return;
+    }
     MessageBoxW(g_state.mainHwnd, UiText("rst_ok"), UiText("rst_d"), MB_ICONINFORMATION);
 }

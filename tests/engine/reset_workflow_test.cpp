@@ -2,6 +2,7 @@
 
 #include "engine/claude_code_settings.h"
 #include "engine/status.h"
+#include "host/handles.h"
 #include "workflow_fixture.h"
 
 #include <windows.h>
@@ -93,6 +94,27 @@ TEST_F(ResetTest, NeverConfiguredStillRunsAndSaysDone) {
     EXPECT_EQ(Narrow(boxes[1].text), Narrow(Done));
     EXPECT_EQ(log.Lines(L"powershell_commands.txt").size(), 1u) << "the clean-up script still runs";
     EXPECT_FALSE(PathExists(MetaPath(roots[0])));
+}
+
+TEST_F(ResetTest, AKeyThatCouldNotBeDeletedIsReportedAsAFailure) {
+    Configure();
+    const WString locked = StatePath(roots[1]);
+    const Utf8String stored = ReadRawFile(locked);
+    // Held open by a reader that does not share deletion, as an editor might.
+    FileHandle holder(CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder.Valid());
+
+    const auto boxes = Reset(IDYES);
+    holder.Reset();
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Narrow(boxes[1].text), Narrow(L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại."));
+    EXPECT_EQ(Narrow(boxes[1].caption), "Thất bại");
+    EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(ReadRawFile(locked), stored);
+    EXPECT_FALSE(PathExists(StatePath(roots[0])));
+    EXPECT_TRUE(g_state.configured);
+    EXPECT_EQ(g_state.keyLine, L"Key: sk-stored");
 }
 
 }  // namespace
