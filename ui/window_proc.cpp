@@ -40,9 +40,9 @@ void InvalidateAll(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
 // --- drawing ---------------------------------------------------------------
 
-void FillRect(HDC dc, const RECT& r, COLORREF colour) {
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
     GdiObject brush(CreateSolidBrush(colour));
-    ::FillRect(dc, &r, static_cast<HBRUSH>(brush.Get()));
+    FillRect(dc, &r, static_cast<HBRUSH>(brush.Get()));
 }
 
 void FillRounded(HDC dc, const RECT& r, int corner, COLORREF colour) {
@@ -66,9 +66,7 @@ void Text(HDC dc, const wchar_t* text, RECT r, HFONT font, COLORREF colour, UINT
     DrawTextW(dc, text, -1, &r, flags);
 }
 
-void DrawButton(HDC dc, const MainWindowState& state, const RECT& r, const wchar_t* text, bool primary, int id) {
-    const bool pressed = state.pressedId == id;
-    const bool hover = state.hoverId == id;
+void DrawButton(HDC dc, HFONT font, const RECT& r, const wchar_t* text, bool primary, bool hover, bool pressed) {
     COLORREF fill = primary ? Palette::Accent : Palette::Surface;
     if (pressed) {
         fill = primary ? Palette::AccentPressed : Palette::SurfacePressed;
@@ -77,12 +75,26 @@ void DrawButton(HDC dc, const MainWindowState& state, const RECT& r, const wchar
     }
     FillRounded(dc, r, 10, fill);
     if (!primary) OutlineRounded(dc, r, 10, Palette::Outline);
-    Text(dc, text, r, state.ButtonFont, primary ? Palette::White : Palette::TextSecondary, CentredFlags);
+    Text(dc, text, r, font, primary ? Palette::White : Palette::TextSecondary, CentredFlags);
+}
+
+void DrawButtons(HDC dc, const MainWindowState& state) {
+    const struct {
+        const RECT& rect;
+        const char* label;
+        int id;
+    } buttons[] = {{state.applyRect, "login", HitId::Apply},
+                   {state.resetRect, "reset", HitId::Reset},
+                   {state.openRect, "open", HitId::OpenClaude}};
+    for (const auto& button : buttons) {
+        DrawButton(dc, state.ButtonFont, button.rect, UiText(button.label), button.id == HitId::Apply,
+                   state.hoverId == button.id, state.pressedId == button.id);
+    }
 }
 
 void DrawHeader(HDC dc, const RECT& client, const MainWindowState& state) {
-    FillRect(dc, state.headerRect, Palette::HeaderBackground);
-    FillRect(dc, Rect(0, 87, client.right, 88), Palette::Outline);
+    Fill(dc, state.headerRect, Palette::HeaderBackground);
+    Fill(dc, Rect(0, 87, client.right, 88), Palette::Outline);
     const RECT logo = Rect(24, 22, 64, 62);
     if (state.logoIcon) {
         DrawIconEx(dc, logo.left, logo.top, state.logoIcon, 40, 40, 0, nullptr, DI_NORMAL);
@@ -235,12 +247,10 @@ LRESULT OnEditColour(HDC dc) {
 
 void PaintWindow(HDC dc, const RECT& client, const MainWindowState& state) {
     SetBkMode(dc, TRANSPARENT);
-    FillRect(dc, client, Palette::WindowBackground);
+    Fill(dc, client, Palette::WindowBackground);
     DrawHeader(dc, client, state);
     DrawKeyArea(dc, state);
-    DrawButton(dc, state, state.applyRect, UiText("login"), true, HitId::Apply);
-    DrawButton(dc, state, state.resetRect, UiText("reset"), false, HitId::Reset);
-    DrawButton(dc, state, state.openRect, UiText("open"), false, HitId::OpenClaude);
+    DrawButtons(dc, state);
     DrawStatusCard(dc, state);
     DrawFooter(dc, state);
 }

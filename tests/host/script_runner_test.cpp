@@ -36,9 +36,8 @@ TEST_F(ScriptRunnerTest, LeftoverScriptIsReplacedNotAppended) {
 }
 
 TEST_F(ScriptRunnerTest, ChildSeesVariablesSetJustBefore) {
-    SetEnvironmentVariableW(L"TWK_PROBE", L"khoá 1");
+    ScopedVariable probe(L"TWK_PROBE", L"khoá 1");
     EXPECT_EQ(RunScript("if ($env:TWK_PROBE -eq \"kho$([char]0xE1) 1\") { exit 7 }\nexit 8\n"), 7);
-    SetEnvironmentVariableW(L"TWK_PROBE", nullptr);
 }
 
 TEST_F(ScriptRunnerTest, CommandLineStartsPowerShellByFullPath) {
@@ -50,12 +49,9 @@ TEST_F(ScriptRunnerTest, CommandLineStartsPowerShellByFullPath) {
 
 TEST_F(ScriptRunnerTest, NonAsciiTemporaryFolderWorks) {
     const WString folder = prefix.MakeFolder(prefix.Track(prefix.temp + L"\\thư mục tạm"));
-    wchar_t saved[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
-    SetEnvironmentVariableW(L"TMP", folder.c_str());
+    ScopedVariable temp(L"TMP", folder);
     EXPECT_EQ(RunScript("if ($PSCommandPath.Contains(\"t$([char]0x1EA1)m\")) { exit 6 }\nexit 2\n"), 6);
     EXPECT_FALSE(PathExists(folder + L"\\twk_script.ps1"));
-    SetEnvironmentVariableW(L"TMP", saved);
 }
 
 TEST_F(ScriptRunnerTest, UnwritableScriptFileGivesMinusOne) {

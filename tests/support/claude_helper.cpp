@@ -2,6 +2,7 @@
 // path to launched.txt in the TWK_TEST_LOG folder; with --stay it keeps
 // running (for at most two minutes) so that a test can see it ended.
 #include "host/text_files.h"
+#include "support/test_support.h"
 
 #include <windows.h>
 
@@ -10,11 +11,7 @@
 int main() {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    wchar_t log[MAX_PATH] = {};
-    if (GetEnvironmentVariableW(L"TWK_TEST_LOG", log, MAX_PATH) > 0) {
-        const WString record = WString(log) + L"\\launched.txt";
-        WriteUtf8File(record, ReadUtf8File(record) + WideToUtf8(self) + "\n");
-    }
+    RecordLine(L"launched.txt", WideToUtf8(self));
     if (std::wcsstr(GetCommandLineW(), L"--stay")) Sleep(120000);
     return 0;
 }

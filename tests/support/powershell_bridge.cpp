@@ -5,33 +5,14 @@
 // With TWK_TEST_LOG set to a folder, it also appends its command line to
 // powershell_commands.txt there and keeps a copy of the script it ran.
 #include "host/text_files.h"
+#include "support/test_support.h"
 #include "support/wine_unix.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <vector>
 
 namespace {
-
-WString Variable(const wchar_t* name) {
-    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0) return {};
-    WString value(size, L'\0');
-    value.resize(GetEnvironmentVariableW(name, value.data(), size));
-    return value;
-}
-
-WString ScriptArgument() {
-    int count = 0;
-    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-    WString script;
-    for (int i = 1; i + 1 < count; ++i) {
-        if (lstrcmpiW(args[i], L"-File") == 0) script = args[i + 1];
-    }
-    LocalFree(args);
-    return script;
-}
 
 std::vector<Utf8String> TwkVariables() {
     std::vector<Utf8String> assignments;
@@ -44,25 +25,22 @@ std::vector<Utf8String> TwkVariables() {
 }
 
 void LogRun(const WString& script) {
-    const WString log = Variable(L"TWK_TEST_LOG");
-    if (log.empty()) return;
-    const WString commands = log + L"\\powershell_commands.txt";
-    const Utf8String previous = ReadUtf8File(commands);
-    WriteUtf8File(commands, previous + WideToUtf8(GetCommandLineW()) + "\n");
-    CopyFileW(script.c_str(), (log + L"\\last_script.ps1").c_str(), FALSE);
+    RecordLine(L"powershell_commands.txt", WideToUtf8(GetCommandLineW()));
+    const WString log = EnvironmentValue(L"TWK_TEST_LOG");
+    if (!log.empty()) CopyFileW(script.c_str(), (log + L"\\last_script.ps1").c_str(), FALSE);
 }
 
 }  // namespace
 
 int main() {
-    const WString script = ScriptArgument();
+    const WString script = ArgumentAfter(L"-File");
     LogRun(script);
-    const Utf8String pwsh = WideToUtf8(Variable(L"TWK_PWSH"));
+    const Utf8String pwsh = WideToUtf8(EnvironmentValue(L"TWK_PWSH"));
     if (pwsh.empty() || script.empty()) return 120;
 
     std::vector<Utf8String> words = {"/usr/bin/env"};
     for (const Utf8String& assignment : TwkVariables()) words.push_back(assignment);
-    words.push_back("USERPROFILE=" + UnixPath(Variable(L"USERPROFILE")));
+    words.push_back("USERPROFILE=" + UnixPath(EnvironmentValue(L"USERPROFILE")));
     words.insert(words.end(), {pwsh, "-NoProfile", "-NonInteractive", "-File", UnixPath(script)});
     return RunUnixProgram(words);
 }

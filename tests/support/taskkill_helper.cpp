@@ -3,23 +3,12 @@
 // process whose image name matches /IM, as /F does.
 #include "host/handles.h"
 #include "host/text_files.h"
+#include "support/test_support.h"
 
 #include <windows.h>
-#include <shellapi.h>
 #include <tlhelp32.h>
 
 namespace {
-
-WString ImageName() {
-    int count = 0;
-    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-    WString name;
-    for (int i = 1; i + 1 < count; ++i) {
-        if (lstrcmpiW(args[i], L"/IM") == 0) name = args[i + 1];
-    }
-    LocalFree(args);
-    return name;
-}
 
 int EndProcesses(const WString& name) {
     KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -40,11 +29,7 @@ int EndProcesses(const WString& name) {
 }  // namespace
 
 int main() {
-    wchar_t log[MAX_PATH] = {};
-    if (GetEnvironmentVariableW(L"TWK_TEST_LOG", log, MAX_PATH) > 0) {
-        const WString record = WString(log) + L"\\taskkill_commands.txt";
-        WriteUtf8File(record, ReadUtf8File(record) + WideToUtf8(GetCommandLineW()) + "\n");
-    }
-    const WString name = ImageName();
+    RecordLine(L"taskkill_commands.txt", WideToUtf8(GetCommandLineW()));
+    const WString name = ArgumentAfter(L"/IM");
     return !name.empty() && EndProcesses(name) > 0 ? 0 : 128;
 }

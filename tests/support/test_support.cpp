@@ -4,6 +4,7 @@
 #include "host/handles.h"
 
 #include <gtest/gtest.h>
+#include <shellapi.h>
 #include <windows.h>
 
 void RemoveTree(const WString& path) {
@@ -45,13 +46,29 @@ const WString& Cleanup::Add(const WString& path) {
     return paths_.back();
 }
 
-namespace {
-
 WString EnvironmentValue(const wchar_t* name) {
-    wchar_t buffer[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(name, buffer, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? WString(buffer, length) : WString();
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return {};
+    WString value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), size));
+    return value;
 }
+
+ScopedVariable::ScopedVariable(const wchar_t* name, const WString& value)
+    : name_(name), saved_(EnvironmentValue(name)) {
+    SetEnvironmentVariableW(name, value.c_str());
+}
+
+ScopedVariable::~ScopedVariable() { SetEnvironmentVariableW(name_, saved_.empty() ? nullptr : saved_.c_str()); }
+
+void RecordLine(const WString& file, std::string_view line) {
+    const WString folder = EnvironmentValue(L"TWK_TEST_LOG");
+    if (folder.empty()) return;
+    const WString record = folder + L"\\" + file;
+    WriteUtf8File(record, ReadUtf8File(record) + Utf8String(line) + "\n");
+}
+
+namespace {
 
 WString TempFolder() {
     wchar_t buffer[MAX_PATH] = {};
@@ -93,11 +110,8 @@ WString HelperPath(const WString& name) {
     return ParentFolder(self) + L"\\" + name;
 }
 
-HelperLog::HelperLog(PrefixFixture& prefix) : folder(prefix.MakeFolder(prefix.Track(prefix.local + L"\\twk-helper-log"))) {
-    SetEnvironmentVariableW(L"TWK_TEST_LOG", folder.c_str());
-}
-
-HelperLog::~HelperLog() { SetEnvironmentVariableW(L"TWK_TEST_LOG", nullptr); }
+HelperLog::HelperLog(PrefixFixture& prefix)
+    : folder(prefix.MakeFolder(prefix.Track(prefix.local + L"\\twk-helper-log"))), variable_(L"TWK_TEST_LOG", folder) {}
 
 std::vector<std::string> HelperLog::Lines(const WString& file) const {
     std::vector<std::string> lines;
@@ -117,4 +131,15 @@ std::vector<std::string> HelperLog::WaitForLines(const WString& file, size_t cou
         lines = Lines(file);
     }
     return lines;
+}
+
+WString ArgumentAfter(const wchar_t* flag) {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    WString value;
+    for (int i = 1; i + 1 < count; ++i) {
+        if (lstrcmpiW(args[i], flag) == 0) value = args[i + 1];
+    }
+    LocalFree(args);
+    return value;
 }

@@ -49,20 +49,44 @@ private:
     Cleanup cleanup_;
 };
 
+// Sets an environment variable for as long as the object lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const WString& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const wchar_t* name_;
+    WString saved_;
+};
+
 // A folder that the helper programs (and the PowerShell bridge) record into,
 // named to them by TWK_TEST_LOG for as long as the object lives.
 class HelperLog {
 public:
     explicit HelperLog(PrefixFixture& prefix);
-    ~HelperLog();
-    HelperLog(const HelperLog&) = delete;
-    HelperLog& operator=(const HelperLog&) = delete;
     // The lines of one record file, without their line ends.
     std::vector<std::string> Lines(const WString& file) const;
     // Lines, once there are at least count of them or five seconds passed.
     std::vector<std::string> WaitForLines(const WString& file, size_t count) const;
     WString folder;
+
+private:
+    ScopedVariable variable_;
 };
+
+// A variable of this process's environment; empty when unset.
+WString EnvironmentValue(const wchar_t* name);
+
+// For the helper programs: appends a line to a record file in the folder that
+// TWK_TEST_LOG names; does nothing when it names none.
+void RecordLine(const WString& file, std::string_view line);
+
+// The argument after flag (compared without case) on this process's command
+// line; empty when there is none.
+WString ArgumentAfter(const wchar_t* flag);
 
 // A helper program built beside the tests.
 WString HelperPath(const WString& name);

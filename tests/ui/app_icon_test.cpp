@@ -75,11 +75,8 @@ TEST(LoadAppIcon, LoadsEverySizeStartUpAsksFor) {
 
 TEST(LoadAppIcon, UnwritableTemporaryFolderGivesNull) {
     PrefixFixture prefix;
-    wchar_t saved[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
-    SetEnvironmentVariableW(L"TMP", (prefix.temp + L"\\no\\such\\folder").c_str());
+    ScopedVariable unwritableTemp(L"TMP", prefix.temp + L"\\no\\such\\folder");
     EXPECT_EQ(LoadAppIcon(32, 32), nullptr);
-    SetEnvironmentVariableW(L"TMP", saved);
 }
 
 TEST(ExecutableResources, IconsMatchTheIcoFile) {

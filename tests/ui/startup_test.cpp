@@ -74,11 +74,10 @@ TEST_F(StartupTest, StartsWithItsIconLeavesNoTempFilesAndExitsWithZero) {
 }
 
 TEST_F(StartupTest, WithoutIconsTheFallbackLogoIsDrawn) {
-    wchar_t saved[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
-    SetEnvironmentVariableW(L"TMP", (prefix.temp + L"\\no\\such\\folder").c_str());
-    Start();
-    SetEnvironmentVariableW(L"TMP", saved);
+    {
+        ScopedVariable unwritableTemp(L"TMP", prefix.temp + L"\\no\\such\\folder");
+        Start();
+    }
 
     EXPECT_EQ(Pixel(30, 56), Palette::LogoSurface);
     EXPECT_EQ(Close(), 0u);

@@ -66,6 +66,33 @@ protected:
         Settle();
     }
 
+    // What the screen shows in a client rectangle, as 32-bit pixels.
+    static std::vector<DWORD> Region(const RECT& r) {
+        Settle();
+        const int width = r.right - r.left;
+        const int height = r.bottom - r.top;
+        POINT origin{r.left, r.top};
+        ClientToScreen(g_state.mainHwnd, &origin);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+        SelectObject(memory, previous);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+        GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return pixels;
+    }
+
     // The colour on the screen at a client point of the window.
     static COLORREF Pixel(int x, int y) {
         Settle();
@@ -155,6 +182,14 @@ TEST_F(WindowTest, LanguageButtonSwitchesEveryText) {
     prefix.MakeFile(StatePath(classic), BuildStateDocument("sk-lang"));
     RefreshStatus();
     EXPECT_STREQ(UiText("lang"), L"EN");
+    // Labels that differ between the languages, and one that does not.
+    const RECT changing[] = {{76, 50, 300, 68}, {46, 174, 120, 192}, {40, 214, 130, 240}, {270, 214, 400, 240},
+                             {38, 274, 200, 292}, {52, 296, 250, 314}, {24, 350, 416, 400}};
+    const RECT keyLabel{24, 104, 100, 122};
+    std::vector<std::vector<DWORD>> vietnamese;
+    for (const RECT& r : changing) vietnamese.push_back(Region(r));
+    const std::vector<DWORD> keyLabelBefore = Region(keyLabel);
+
     MoveTo(390, 40);
     const COLORREF hovered = Pixel(372, 50);
     EXPECT_EQ(hovered, Palette::SurfaceHover);
@@ -163,6 +198,9 @@ TEST_F(WindowTest, LanguageButtonSwitchesEveryText) {
     EXPECT_STREQ(UiText("lang"), L"VI");
     EXPECT_EQ(g_state.statusText, L"Configured");
     EXPECT_EQ(g_state.keyLine, L"Key: sk-lang");
+    MoveTo(5, 450);
+    for (size_t i = 0; i < std::size(changing); ++i) EXPECT_NE(Region(changing[i]), vietnamese[i]) << "label " << i;
+    EXPECT_EQ(Region(keyLabel), keyLabelBefore);
     Click(390, 40);
     EXPECT_EQ(g_state.UiLanguage, 1);
     EXPECT_EQ(g_state.statusText, L"Đã cấu hình");
