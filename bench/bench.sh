@@ -19,20 +19,7 @@ else
   echo "reproducible: NO, two release builds differ"
 fi
 
-measure() {
-  cmake/testbed.sh "$build" --virtual-display -- bash -c '
-    tw=(); mw=()
-    for round in 1 2 3 4 5; do
-      tw+=("$(wine '"$build"'/bench/first_paint.exe dist/tarnwick.exe TarnwickWnd 2>/dev/null | tr -d "\r")")
-      mw+=("$(wine '"$build"'/bench/first_paint.exe '"$build"'/bench/minimal_window.exe MinimalWnd 2>/dev/null | tr -d "\r")")
-    done
-    printf "%s\n" "${tw[@]}" | sort -n | sed -n 3p > '"$build"'/bench-tarnwick.txt
-    printf "%s\n" "${mw[@]}" | sort -n | sed -n 3p > '"$build"'/bench-minimal.txt
-    wine '"$build"'/bench/status_refresh.exe 2>/dev/null | tr -d "\r"
-  '
-}
-echo "== under Wine on a virtual display (median of 5 starts)"
-measure
-tarnwick=$(cat "$build/bench-tarnwick.txt")
-minimal=$(cat "$build/bench-minimal.txt")
-echo "first paint: tarnwick.exe ${tarnwick} ms, minimal window ${minimal} ms, ratio $(awk -v a="$tarnwick" -v b="$minimal" 'BEGIN{printf "%.2f", a/b}') (target: 1.30 or less)"
+echo "== under Wine on a virtual display (first paint: median of 5 starts; target ratio 1.30 or less)"
+figures=$(cmake/testbed.sh "$build" --virtual-display -- bench/measure.sh "$build")
+echo "$figures"
+echo "$figures" | awk '/first paint/ {printf "first paint ratio: %.2f\n", $4 / $8}'
