@@ -15,7 +15,7 @@
 namespace {
 
 void ShowError(const char* messageKey) {
-    MessageBoxW(g_state.mainHwnd, UiText(messageKey), UiText("fail"), MB_OK | MB_ICONERROR);
+    ShowMessage(messageKey, "fail", MB_OK | MB_ICONERROR);
 }
 
 WString KeyFieldText() {
@@ -113,6 +113,6 @@ void RunApply() {
         return;
     }
     RefreshStatus();
-    MessageBoxW(g_state.mainHwnd, UiText(isUpdate ? "ok_update" : "ok"), UiText("ok_t"), MB_OK | MB_ICONINFORMATION);
+    ShowMessage(isUpdate ? "ok_update" : "ok", "ok_t", MB_OK | MB_ICONINFORMATION);
     LaunchDesktop();
 }

@@ -1,6 +1,6 @@
 #include "engine/claude_code_settings.h"
 
-#include "engine/gateway_profile.h"
+#include "engine/key_verification.h"
 #include "engine/scripts/embedded_scripts.h"
 #include "host/config_roots.h"
 #include "host/script_runner.h"
@@ -16,8 +16,7 @@ int RunClaudeCodeScript(std::string_view script) {
 }  // namespace
 
 bool ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage) {
-    SetEnvironmentVariableW(L"TWK_APIKEY", key.c_str());
-    SetEnvironmentVariableW(L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl).c_str());
+    SetGatewayVariables(key);
     SetEnvironmentVariableW(L"TWK_MODEL", Utf8ToWide(GatewayModelId).c_str());
     if (clearExtensionStorage) RemoveExtensionStorage();
     return RunClaudeCodeScript(ClaudeCodeWriteScript) == 0;
@@ -27,7 +26,7 @@ void RemoveExtensionStorage() {
     const WString base = RoamingAppDataFolder();
     for (const wchar_t* suffix : ExtensionStorageFolders) {
         const WString path = base + suffix;
-        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFolderTree(path);
+        if (PathExists(path)) DeleteFolderTree(path);
     }
 }
 

@@ -23,9 +23,13 @@ KeyCheckOutcome ScreenKey(const WString& key) {
     return KeyCheckOutcome::Accepted;
 }
 
-KeyCheckOutcome CheckKeyWithGateway(const WString& key) {
+void SetGatewayVariables(const WString& key) {
     SetEnvironmentVariableW(L"TWK_APIKEY", key.c_str());
     SetEnvironmentVariableW(L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl).c_str());
+}
+
+KeyCheckOutcome CheckKeyWithGateway(const WString& key) {
+    SetGatewayVariables(key);
     switch (RunScript(KeyCheckScript)) {
         case 4: return KeyCheckOutcome::Denied;
         case 3: return KeyCheckOutcome::NotDeepSeek;

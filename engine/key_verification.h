@@ -7,6 +7,9 @@ enum class KeyCheckOutcome { Accepted, Empty, Malformed, NotDeepSeek, Denied };
 inline constexpr size_t MinKeyLength = 8;
 inline constexpr wchar_t KeyPlaceholder[] = L"YOUR_API_KEY";
 
+// Sets TWK_APIKEY and TWK_BASE_URL, which the scripts read; they stay set.
+void SetGatewayVariables(const WString& key);
+
 WString TrimKeyText(const WString& text);
 KeyCheckOutcome ScreenKey(const WString& key);
 // Blocks while the key-check script runs. Only a definite refusal or a

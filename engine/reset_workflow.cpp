@@ -28,7 +28,7 @@ void ClearKeyField() {
 }  // namespace
 
 void ResetWorkflow() {
-    if (MessageBoxW(g_state.mainHwnd, UiText("rst_a"), UiText("rst_t"), MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+    if (ShowMessage("rst_a", "rst_t", MB_ICONQUESTION | MB_YESNO) != IDYES) return;
 
     RootList roots;
     FindConfigRoots(roots);
@@ -39,8 +39,8 @@ void ResetWorkflow() {
     RefreshStatus();
     // A file that could not be deleted still holds the key: that is no reset.
     if (g_state.configured) {
-        MessageBoxW(g_state.mainHwnd, UiText("fail_w"), UiText("fail"), MB_OK | MB_ICONERROR);
+        ShowMessage("fail_w", "fail", MB_OK | MB_ICONERROR);
         return;
     }
-    MessageBoxW(g_state.mainHwnd, UiText("rst_ok"), UiText("rst_d"), MB_ICONINFORMATION);
+    ShowMessage("rst_ok", "rst_d", MB_ICONINFORMATION);
 }

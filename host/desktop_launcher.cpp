@@ -3,7 +3,6 @@
 #include "host/claude_desktop.h"
 #include "host/config_roots.h"
 #include "ui/text_catalogue.h"
-#include "ui/window_state.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -12,15 +11,13 @@
 
 namespace {
 
-bool Exists(const WString& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 void ChooseIfGreater(WString& choice, const WString& candidate) {
-    if (Exists(candidate) && (choice.empty() || IsGreaterPath(candidate, choice))) choice = candidate;
+    if (PathExists(candidate) && (choice.empty() || IsGreaterPath(candidate, choice))) choice = candidate;
 }
 
 WString FindVersionedExe(const WString& local) {
     const WString folder = local + L"\\AnthropicClaude";
-    if (!Exists(folder)) return {};
+    if (!PathExists(folder)) return {};
     WString choice;
     for (const WString& name : FindFolderNames(folder + L"\\app-*")) {
         ChooseIfGreater(choice, folder + L"\\" + name + L"\\claude.exe");
@@ -62,7 +59,7 @@ WString FindDesktopExe() {
     for (const WString& fixed : {local + L"\\Programs\\Claude\\Claude.exe", WString(L"C:\\Program Files\\Claude\\Claude.exe"),
                                  WString(L"C:\\Program Files (x86)\\Claude\\Claude.exe"),
                                  local + L"\\Microsoft\\WindowsApps\\Claude.exe"}) {
-        if (Exists(fixed)) return fixed;
+        if (PathExists(fixed)) return fixed;
     }
     for (const wchar_t* pattern : ClaudePackagePatterns) {
         if (WString packaged = FindPackagedDesktopExe(pattern, local); !packaged.empty()) return packaged;
@@ -78,5 +75,5 @@ bool LaunchDesktop() {
 
 void OpenDesktop() {
     if (LaunchDesktop()) return;
-    MessageBoxW(g_state.mainHwnd, UiText("no_claude"), UiText("fail"), MB_OK | MB_ICONWARNING);
+    ShowMessage("no_claude", "fail", MB_OK | MB_ICONWARNING);
 }

@@ -4,16 +4,6 @@
 
 #include <windows.h>
 
-namespace {
-
-WString TempFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    const DWORD length = GetTempPathW(MAX_PATH, buffer);
-    return length == 0 ? WString() : WString(buffer);
-}
-
-}  // namespace
-
 WString SystemProgramPath(const WString& relativePath) {
     wchar_t buffer[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);

@@ -67,6 +67,14 @@ WString FindJsonStringValue(std::string_view json, std::string_view key) {
     return Utf8ToWide(json.substr(open + 1, close - open - 1));
 }
 
+bool PathExists(const WString& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+WString TempFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = GetTempPathW(MAX_PATH, buffer);
+    return length == 0 || length >= MAX_PATH ? WString() : WString(buffer, length);
+}
+
 WString ParentFolder(const WString& path) {
     const size_t last = path.rfind(L'\\');
     return last == WString::npos ? WString() : path.substr(0, last);

@@ -21,6 +21,13 @@ void CreateDirectoryChain(const WString& directory);
 // unescaping. Empty when the key or a closed string after it is missing.
 WString FindJsonStringValue(std::string_view json, std::string_view key);
 
+// True when something (file or folder) stands at path.
+bool PathExists(const WString& path);
+
+// The temporary folder with its trailing backslash; empty when the system
+// cannot supply it in MAX_PATH characters.
+WString TempFolder();
+
 // Everything before the last backslash; empty when there is none.
 WString ParentFolder(const WString& path);
 

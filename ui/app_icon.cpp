@@ -22,10 +22,10 @@ bool WriteIconFile(const WString& path) {
 }  // namespace
 
 HICON LoadAppIcon(int width, int height) {
-    wchar_t folder[MAX_PATH] = {};
-    if (GetTempPathW(MAX_PATH, folder) == 0) return nullptr;
+    const WString folder = TempFolder();
+    if (folder.empty()) return nullptr;
     wchar_t name[MAX_PATH] = {};
-    if (GetTempFileNameW(folder, L"twk", 0, name) == 0) return nullptr;
+    if (GetTempFileNameW(folder.c_str(), L"twk", 0, name) == 0) return nullptr;
     DeleteFileW(name);
 
     const WString path = IconPathFor(name);

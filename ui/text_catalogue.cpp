@@ -67,6 +67,10 @@ static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 26);
 
 }  // namespace
 
+int ShowMessage(const char* textKey, const char* captionKey, UINT style) {
+    return MessageBoxW(g_state.mainHwnd, UiText(textKey), UiText(captionKey), style);
+}
+
 const wchar_t* UiText(const char* key) {
     for (const CatalogueEntry& entry : Catalogue) {
         if (std::strcmp(entry.key, key) == 0) return g_state.UiLanguage == 1 ? entry.vietnamese : entry.english;

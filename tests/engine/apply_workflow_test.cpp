@@ -59,7 +59,7 @@ TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
     ExpectOneBox(boxes, OkText, L"Thành công", MB_ICONINFORMATION);
     EXPECT_EQ(gateway.Requests().at(0).apiKey, "sk-velmora-0001");
     EXPECT_EQ(log.Lines(L"taskkill_commands.txt"),
-              (std::vector<std::string>{WideToUtf8(L"\"C:\\windows\\system32\\taskkill.exe\" /F /IM Claude.exe /T"),
+              (std::vector<std::string>{"\"C:\\windows\\system32\\taskkill.exe\" /F /IM Claude.exe /T",
                                         "\"C:\\windows\\system32\\taskkill.exe\" /F /IM claude.exe /T"}));
     ASSERT_EQ(WaitForSingleObject(process.Get(), 0), WAIT_OBJECT_0) << "Claude.exe is still running";
     FILETIME created, exited, kernel, user;

@@ -13,8 +13,6 @@ void RemoveTree(const WString& path) {
     DeleteFolderTree(path);
 }
 
-bool PathExists(const WString& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 bool IsDirectory(const WString& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -65,15 +63,25 @@ void RecordLine(const WString& file, std::string_view line) {
     const WString folder = EnvironmentValue(L"TWK_TEST_LOG");
     if (folder.empty()) return;
     const WString record = folder + L"\\" + file;
-    WriteUtf8File(record, ReadUtf8File(record) + Utf8String(line) + "\n");
+    const Utf8String bytes = Utf8String(line) + "\n";
+    // A test may be reading the record at this moment: wait for it rather
+    // than lose the line.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FileHandle out(CreateFileW(record.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        if (out.Valid() && WriteFile(out.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+            return;
+        }
+        Sleep(20);
+    }
 }
 
 namespace {
 
-WString TempFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    WString folder(buffer, GetTempPathW(MAX_PATH, buffer));
-    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+WString TempFolderWithoutBackslash() {
+    WString folder = TempFolder();
+    if (!folder.empty()) folder.pop_back();
     return folder;
 }
 
@@ -83,7 +91,7 @@ PrefixFixture::PrefixFixture()
     : local(LocalAppDataFolder()),
       roaming(RoamingAppDataFolder()),
       profile(EnvironmentValue(L"USERPROFILE")),
-      temp(TempFolder()) {}
+      temp(TempFolderWithoutBackslash()) {}
 
 const WString& PrefixFixture::Track(const WString& path) { return cleanup_.Add(path); }
 
@@ -109,6 +117,8 @@ WString HelperPath(const WString& name) {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     return ParentFolder(self) + L"\\" + name;
 }
+
+WString ProgramPath() { return ParentFolder(ParentFolder(HelperPath(L""))) + L"\\tarnwick.exe"; }
 
 HelperLog::HelperLog(PrefixFixture& prefix)
     : folder(prefix.MakeFolder(prefix.Track(prefix.local + L"\\twk-helper-log"))), variable_(L"TWK_TEST_LOG", folder) {}

@@ -7,7 +7,6 @@
 
 // Removes a file or a whole folder tree; quiet when it is not there.
 void RemoveTree(const WString& path);
-bool PathExists(const WString& path);
 bool IsDirectory(const WString& path);
 
 // The exact bytes of a file, byte-order mark included; empty when missing.
@@ -90,6 +89,8 @@ WString ArgumentAfter(const wchar_t* flag);
 
 // A helper program built beside the tests.
 WString HelperPath(const WString& name);
+// The tarnwick.exe of the same build.
+WString ProgramPath();
 
 // GoogleTest prints wide strings poorly; this gives readable failures.
 std::string Narrow(const WString& text);

@@ -57,5 +57,8 @@ public:
     static void Pump();
 };
 
+// The colour on the screen at a client point of a window.
+COLORREF ScreenPixel(HWND window, int x, int y);
+
 // Expects exactly one box with these texts and style.
 void ExpectOneBox(const std::vector<SeenBox>& boxes, const wchar_t* text, const wchar_t* caption, UINT icon);

@@ -80,7 +80,7 @@ TEST(LoadAppIcon, UnwritableTemporaryFolderGivesNull) {
 }
 
 TEST(ExecutableResources, IconsMatchTheIcoFile) {
-    const WString program = ParentFolder(ParentFolder(HelperPath(L""))) + L"\\tarnwick.exe";
+    const WString program = ProgramPath();
     HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module, nullptr) << Narrow(program);
     const WORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);

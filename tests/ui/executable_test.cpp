@@ -11,8 +11,6 @@
 
 namespace {
 
-WString Program() { return ParentFolder(ParentFolder(HelperPath(L""))) + L"\\tarnwick.exe"; }
-
 template <typename T>
 const T* At(const Utf8String& image, size_t offset) {
     return offset + sizeof(T) <= image.size() ? reinterpret_cast<const T*>(image.data() + offset) : nullptr;
@@ -51,8 +49,8 @@ std::set<std::string> ImportedDlls(const Utf8String& image) {
 TEST(Executable, ImportsOnlyKnownSystemDlls) {
     const std::set<std::string> known = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
                                          "advapi32.dll", "msvcrt.dll", "ole32.dll", "shlwapi.dll"};
-    const std::set<std::string> imports = ImportedDlls(ReadRawFile(Program()));
-    ASSERT_FALSE(imports.empty()) << "no import table read from " << Narrow(Program());
+    const std::set<std::string> imports = ImportedDlls(ReadRawFile(ProgramPath()));
+    ASSERT_FALSE(imports.empty()) << "no import table read from " << Narrow(ProgramPath());
     for (const std::string& name : imports) EXPECT_TRUE(known.count(name)) << name << " is not a known DLL";
     EXPECT_FALSE(imports.count("comctl32.dll"));
 }
@@ -66,7 +64,7 @@ WString VersionString(const std::vector<BYTE>& block, const wchar_t* name) {
 }
 
 TEST(Executable, VersionInformationMatchesTheWindow) {
-    const WString program = Program();
+    const WString program = ProgramPath();
     DWORD ignored = 0;
     std::vector<BYTE> block(GetFileVersionInfoSizeW(program.c_str(), &ignored));
     ASSERT_FALSE(block.empty());

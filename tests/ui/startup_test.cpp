@@ -3,6 +3,7 @@
 #include "host/config_roots.h"
 #include "host/handles.h"
 #include "support/test_support.h"
+#include "support/ui_fixture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -19,7 +20,7 @@ protected:
     HWND window = nullptr;
 
     void Start() {
-        const WString program = ParentFolder(ParentFolder(HelperPath(L""))) + L"\\tarnwick.exe";
+        const WString program = ProgramPath();
         WString commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
@@ -45,14 +46,7 @@ protected:
         return code;
     }
 
-    COLORREF Pixel(int x, int y) {
-        POINT point{x, y};
-        ClientToScreen(window, &point);
-        HDC screen = GetDC(nullptr);
-        const COLORREF colour = GetPixel(screen, point.x, point.y);
-        ReleaseDC(nullptr, screen);
-        return colour;
-    }
+    COLORREF Pixel(int x, int y) { return ScreenPixel(window, x, y); }
 
     std::set<WString> TempEntries() {
         std::set<WString> names;

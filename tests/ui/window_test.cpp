@@ -96,12 +96,7 @@ protected:
     // The colour on the screen at a client point of the window.
     static COLORREF Pixel(int x, int y) {
         Settle();
-        POINT point{x, y};
-        ClientToScreen(g_state.mainHwnd, &point);
-        HDC screen = GetDC(nullptr);
-        const COLORREF colour = GetPixel(screen, point.x, point.y);
-        ReleaseDC(nullptr, screen);
-        return colour;
+        return ScreenPixel(g_state.mainHwnd, x, y);
     }
 };
 
