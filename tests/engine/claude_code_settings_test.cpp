@@ -1,7 +1,7 @@
 #include "engine/claude_code_settings.h"
 
 #include "engine/gateway_profile.h"
-#include "support/json_value.h"
+#include "support/json_document.h"
 #include "support/test_support.h"
 #include "support/wine_unix.h"
 
@@ -30,20 +30,15 @@ protected:
     WString settings = folder + L"\\settings.json";
     WString state = prefix.Track(prefix.profile + L"\\.claude.json");
 
-    JsonValue Parsed(const WString& path) {
-        auto value = ParseJson(ReadRawFile(path));
-        EXPECT_TRUE(value) << "not JSON: " << ReadRawFile(path);
-        return value.value_or(JsonValue{});
+    Json Parsed(const WString& path) { return ParseJson(ReadRawFile(path)); }
+
+    Json Env() {
+        const Json doc = Parsed(settings);
+        EXPECT_TRUE(doc.contains("env")) << doc.dump();
+        return doc.contains("env") ? doc["env"] : Json();
     }
 
-    JsonValue Env() {
-        const JsonValue doc = Parsed(settings);
-        const JsonValue* env = doc.Find("env");
-        EXPECT_NE(env, nullptr);
-        return env ? *env : JsonValue{};
-    }
-
-    void ExpectGatewayKeys(const JsonValue& env, const std::string& key) {
+    void ExpectGatewayKeys(const Json& env, const std::string& key) {
         const std::string model(GatewayModelId);
         const std::map<std::string, std::string> expected = {
             {"ANTHROPIC_BASE_URL", std::string(GatewayBaseUrl)},
@@ -60,20 +55,19 @@ protected:
         };
         for (const auto& [name, value] : expected) {
             SCOPED_TRACE(name);
-            const JsonValue* member = env.Find(name);
-            ASSERT_NE(member, nullptr);
-            EXPECT_EQ(member->kind, JsonValue::Kind::String);
-            EXPECT_EQ(member->text, value);
+            ASSERT_TRUE(env.contains(name));
+            EXPECT_TRUE(env[name].is_string());
+            EXPECT_EQ(StringMember(env, name), value);
         }
-        EXPECT_EQ(env.Find("ANTHROPIC_API_KEY"), nullptr);
+        EXPECT_FALSE(env.contains("ANTHROPIC_API_KEY"));
     }
 };
 
 TEST_F(ClaudeCodeSettingsTest, CreatesTheFolderAndAnEnvOnlyDocument) {
     ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-first-key", false));
-    const JsonValue doc = Parsed(settings);
-    EXPECT_EQ(doc.Names(), std::vector<std::string>{"env"});
-    EXPECT_EQ(Env().Names(), GatewayKeys);
+    const Json doc = Parsed(settings);
+    EXPECT_EQ(MemberNames(doc), std::vector<std::string>{"env"});
+    EXPECT_EQ(MemberNames(Env()), GatewayKeys);
     ExpectGatewayKeys(Env(), "sk-first-key");
     EXPECT_NE(ReadRawFile(settings).substr(0, 3), "\xEF\xBB\xBF");
 }
@@ -84,10 +78,10 @@ TEST_F(ClaudeCodeSettingsTest, KeepsEverythingItDoesNotName) {
                     " \"env\": {\"EDITOR\": \"vim\", \"ANTHROPIC_API_KEY\": \"old\", \"ANTHROPIC_MODEL\": \"x\"}}");
     ASSERT_TRUE(ApplyClaudeCodeSettings(L"khoá-mới-123", false));
 
-    const JsonValue doc = Parsed(settings);
-    EXPECT_EQ(doc.Find("theme")->text, "tối");
-    EXPECT_EQ(doc.Find("permissions")->Find("allow")->items.at(0).text, "Bash(ls:*)");
-    EXPECT_EQ(Env().Find("EDITOR")->text, "vim");
+    const Json doc = Parsed(settings);
+    EXPECT_EQ(StringMember(doc, "theme"), "tối");
+    EXPECT_EQ(doc["permissions"]["allow"], Json::array({"Bash(ls:*)"}));
+    EXPECT_EQ(StringMember(Env(), "EDITOR"), "vim");
     ExpectGatewayKeys(Env(), "khoá-mới-123");
 }
 
@@ -95,7 +89,7 @@ TEST_F(ClaudeCodeSettingsTest, NullEnvBecomesAnObject) {
     prefix.MakeFile(settings, "{\"env\": null, \"model\": \"opus\"}");
     ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-null-env", false));
     ExpectGatewayKeys(Env(), "sk-null-env");
-    EXPECT_EQ(Parsed(settings).Find("model")->text, "opus");
+    EXPECT_EQ(StringMember(Parsed(settings), "model"), "opus");
 }
 
 TEST_F(ClaudeCodeSettingsTest, SecondWriteChangesOnlyTheToken) {
@@ -160,10 +154,9 @@ TEST_F(ClaudeCodeSettingsTest, StateFileLosesOnlyItsApiKeyEntries) {
     prefix.MakeFile(state, original);
     ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-state-file", false));
 
-    JsonValue expected = *ParseJson(original);
-    std::erase_if(expected.members, [](const auto& member) {
-        return member.first == "primaryApiKey" || member.first == "customApiKeyResponses";
-    });
+    Json expected = ParseJson(original);
+    expected.erase("primaryApiKey");
+    expected.erase("customApiKeyResponses");
     EXPECT_EQ(Parsed(state), expected) << ReadRawFile(state);
 }
 
@@ -180,17 +173,17 @@ TEST_F(ClaudeCodeSettingsTest, CleanRemovesOnlyTheGatewayKeys) {
     prefix.MakeFile(state, "{\"primaryApiKey\": \"sk\", \"userID\": \"u1\"}");
     CleanClaudeCodeSettings();
 
-    EXPECT_EQ(Parsed(settings).Find("theme")->text, "dark");
-    EXPECT_EQ(Env().Names(), std::vector<std::string>{"EDITOR"});
-    EXPECT_EQ(Parsed(state).Names(), std::vector<std::string>{"userID"});
+    EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
+    EXPECT_EQ(MemberNames(Env()), std::vector<std::string>{"EDITOR"});
+    EXPECT_EQ(MemberNames(Parsed(state)), std::vector<std::string>{"userID"});
 }
 
 TEST_F(ClaudeCodeSettingsTest, CleanLeavesAnEmptyEnvObject) {
     ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-only-ours", false));
     CleanClaudeCodeSettings();
-    const JsonValue env = Env();
-    EXPECT_EQ(env.kind, JsonValue::Kind::Object);
-    EXPECT_TRUE(env.members.empty());
+    const Json env = Env();
+    EXPECT_TRUE(env.is_object());
+    EXPECT_TRUE(env.empty());
 }
 
 TEST_F(ClaudeCodeSettingsTest, CleanWithoutEnvLeavesTheFileByteForByte) {

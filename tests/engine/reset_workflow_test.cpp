@@ -75,7 +75,7 @@ TEST_F(ResetTest, AnsweringYesRemovesWhatTheApplyWrote) {
     EXPECT_EQ(ClearedMetaDocument.size(), 39u);
     EXPECT_EQ(ReadRawFile(MetaPath(roots[1])), otherMeta);
     EXPECT_EQ(ClaudeCodeToken(), "");
-    EXPECT_EQ(ParseJson(ReadRawFile(settings))->Find("env")->Find("EDITOR")->text, "vim");
+    EXPECT_EQ(StringMember(ParseJson(ReadRawFile(settings))["env"], "EDITOR"), "vim");
     EXPECT_FALSE(PathExists(prefix.roaming + ExtensionStorageFolders[0]));
     EXPECT_TRUE(PathExists(prefix.roaming + L"\\Claude\\developer_settings.json") ||
                 !PathExists(prefix.roaming + L"\\Claude"));

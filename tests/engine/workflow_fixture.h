@@ -2,7 +2,7 @@
 // What the Apply and Reset tests share: the prefix with one packaged
 // install, the real window, and the files the Apply writes.
 #include "engine/gateway_profile.h"
-#include "support/json_value.h"
+#include "support/json_document.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
 
@@ -29,8 +29,9 @@ protected:
 
     // The ANTHROPIC_AUTH_TOKEN in the Claude Code settings, or "" without one.
     std::string ClaudeCodeToken() {
-        const auto doc = ParseJson(ReadRawFile(settings));
-        if (!doc || !doc->Find("env") || !doc->Find("env")->Find("ANTHROPIC_AUTH_TOKEN")) return "";
-        return doc->Find("env")->Find("ANTHROPIC_AUTH_TOKEN")->text;
+        const Utf8String bytes = ReadRawFile(settings);
+        if (bytes.empty()) return "";
+        const Json doc = ParseJson(bytes);
+        return doc.contains("env") ? StringMember(doc["env"], "ANTHROPIC_AUTH_TOKEN") : "";
     }
 };

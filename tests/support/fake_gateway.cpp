@@ -2,56 +2,153 @@
 
 #include "engine/gateway_profile.h"
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+struct FakeGateway::Server {
+    std::vector<std::pair<std::string, GatewayReply>> routes;
+    GatewayReply fallback;
+    asio::io_context io;
+    tcp::acceptor acceptor{io};
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread acceptThread;
+    std::mutex mutex;
+    std::vector<GatewayRequest> requests;
+    std::vector<std::shared_ptr<tcp::socket>> sockets;
+    std::vector<std::thread> connections;
+
+    const GatewayReply& ReplyFor(const std::string& path) const {
+        for (const auto& [prefix, reply] : routes) {
+            if (path.compare(0, prefix.size(), prefix) == 0) return reply;
+        }
+        return fallback;
+    }
+
+    GatewayRequest Record(const http::request<http::string_body>& request) {
+        GatewayRequest seen;
+        seen.method = std::string(request.method_string());
+        const std::string target(request.target());
+        const size_t question = target.find('?');
+        seen.path = target.substr(0, question);
+        if (question != std::string::npos) seen.query = target.substr(question + 1);
+        seen.hasApiKey = request.find("x-api-key") != request.end();
+        seen.apiKey = std::string(request["x-api-key"]);
+        seen.authorization = std::string(request[http::field::authorization]);
+        seen.body = request.body();
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(seen);
+        return seen;
+    }
+
+    void Serve(tcp::socket& socket) {
+        boost::beast::flat_buffer buffer;
+        boost::system::error_code error;
+        for (;;) {
+            http::request<http::string_body> request;
+            http::read(socket, buffer, request, error);
+            if (error) break;
+            const GatewayReply& reply = ReplyFor(Record(request).path);
+            if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+            http::response<http::string_body> response;
+            response.version(request.version());
+            response.result(static_cast<unsigned>(reply.status));
+            response.set(http::field::content_type, reply.contentType);
+            if (!reply.location.empty()) response.set(http::field::location, reply.location);
+            response.body() = reply.body;
+            response.keep_alive(request.keep_alive());
+            response.prepare_payload();
+            http::write(socket, response, error);
+            if (error || !response.keep_alive()) break;
+        }
+        socket.shutdown(tcp::socket::shutdown_send, error);
+    }
+
+    void Accept() {
+        while (!stopping) {
+            auto socket = std::make_shared<tcp::socket>(io);
+            boost::system::error_code error;
+            acceptor.accept(*socket, error);
+            if (error || stopping) break;
+            std::lock_guard<std::mutex> lock(mutex);
+            sockets.push_back(socket);
+            connections.emplace_back([this, socket] { Serve(*socket); });
+        }
+    }
+
+    // Wakes the blocked accept with a connection of its own, then closes
+    // every connection so that their reads end.
+    void Stop() {
+        stopping = true;
+        boost::system::error_code error;
+        tcp::socket waker(io);
+        waker.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, error);
+        if (acceptThread.joinable()) acceptThread.join();
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& socket : sockets) socket->shutdown(tcp::socket::shutdown_both, error);
+        for (std::thread& connection : connections) connection.join();
+    }
+};
 
 namespace {
+
+GatewayReply JsonReply(int status, std::string body) {
+    GatewayReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
+
+}  // namespace
 
 int GatewayPort() {
     const size_t colon = GatewayBaseUrl.rfind(':');
     return std::stoi(std::string(GatewayBaseUrl.substr(colon + 1)));
 }
 
-std::string ReasonPhrase(int status) {
-    switch (status) {
-        case 200: return "OK";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        default: return "Error";
+FakeGateway::FakeGateway(GatewayReply reply, int port) : FakeGateway({}, std::move(reply), port) {}
+
+FakeGateway::FakeGateway(int status, std::string body) : FakeGateway(JsonReply(status, std::move(body))) {}
+
+FakeGateway::FakeGateway(std::vector<std::pair<std::string, GatewayReply>> routes, GatewayReply fallback, int port)
+    : server_(std::make_unique<Server>()) {
+    server_->routes = std::move(routes);
+    server_->fallback = std::move(fallback);
+    server_->port = port;
+    boost::system::error_code error;
+    const tcp::endpoint endpoint{asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)};
+    server_->acceptor.open(endpoint.protocol(), error);
+    if (!error) server_->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+    if (!error) server_->acceptor.bind(endpoint, error);
+    if (!error) server_->acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+        server_->acceptor.close(error);
+        return;
     }
+    server_->acceptThread = std::thread([server = server_.get()] { server->Accept(); });
 }
 
-std::string ReadRequestHead(SOCKET client) {
-    std::string head;
-    char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-        const int got = recv(client, buffer, sizeof buffer, 0);
-        if (got <= 0) break;
-        head.append(buffer, got);
-    }
-    return head;
+FakeGateway::~FakeGateway() {
+    if (Listening()) server_->Stop();
 }
 
-GatewayRequest ParseRequest(const std::string& head) {
-    GatewayRequest request;
-    const size_t firstSpace = head.find(' ');
-    const size_t secondSpace = head.find(' ', firstSpace + 1);
-    request.method = head.substr(0, firstSpace);
-    request.path = head.substr(firstSpace + 1, secondSpace - firstSpace - 1);
-    for (size_t line = head.find("\r\n"); line != std::string::npos; line = head.find("\r\n", line + 2)) {
-        const size_t end = head.find("\r\n", line + 2);
-        const std::string header = head.substr(line + 2, end - line - 2);
-        const size_t colon = header.find(':');
-        if (colon == std::string::npos || _stricmp(header.substr(0, colon).c_str(), "x-api-key") != 0) continue;
-        request.hasApiKey = true;
-        request.apiKey = header.substr(colon + 1);
-        if (!request.apiKey.empty() && request.apiKey[0] == ' ') request.apiKey.erase(0, 1);
-    }
-    return request;
-}
+bool FakeGateway::Listening() const { return server_->acceptor.is_open(); }
 
-}  // namespace
+std::vector<GatewayRequest> FakeGateway::Requests() {
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    return server_->requests;
+}
 
 std::string ModelList(const std::vector<std::string>& ids) {
     std::string body = "{\"object\":\"list\",\"data\":[";
@@ -60,57 +157,4 @@ std::string ModelList(const std::vector<std::string>& ids) {
         body += "{\"id\":\"" + ids[i] + "\",\"object\":\"model\"}";
     }
     return body + "]}";
-}
-
-FakeGateway::FakeGateway(int status, std::string body) : status_(status), body_(std::move(body)) {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    BOOL reuse = TRUE;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof reuse);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<u_short>(GatewayPort()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 8) != 0) {
-        closesocket(listener);
-        return;
-    }
-    listener_ = listener;
-    thread_ = std::thread([this] { Serve(); });
-}
-
-FakeGateway::~FakeGateway() {
-    stopping_ = true;
-    if (Listening()) closesocket(static_cast<SOCKET>(listener_));
-    if (thread_.joinable()) thread_.join();
-    WSACleanup();
-}
-
-std::vector<GatewayRequest> FakeGateway::Requests() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-}
-
-void FakeGateway::Serve() {
-    while (!stopping_) {
-        const SOCKET client = accept(static_cast<SOCKET>(listener_), nullptr, nullptr);
-        if (client == INVALID_SOCKET) break;
-        Answer(client);
-    }
-}
-
-void FakeGateway::Answer(unsigned long long client) {
-    const SOCKET socket = static_cast<SOCKET>(client);
-    const GatewayRequest request = ParseRequest(ReadRequestHead(socket));
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(request);
-    }
-    const std::string reply = "HTTP/1.1 " + std::to_string(status_) + " " + ReasonPhrase(status_) +
-                              "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body_.size()) +
-                              "\r\nConnection: close\r\n\r\n" + body_;
-    send(socket, reply.data(), static_cast<int>(reply.size()), 0);
-    shutdown(socket, SD_SEND);
-    closesocket(socket);
 }

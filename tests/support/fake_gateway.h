@@ -1,40 +1,51 @@
 #pragma once
-// A gateway stand-in: an HTTP server on 127.0.0.1 at the port of the
-// build's gateway origin, answering every request with one fixed reply.
-#include <atomic>
-#include <mutex>
+// A gateway stand-in: an HTTP server on 127.0.0.1, by default at the port of
+// the build's gateway origin, built on Boost.Beast.
+#include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 struct GatewayRequest {
     std::string method;
-    std::string path;
+    std::string path;    // without the query
+    std::string query;   // after the '?', as sent
     std::string apiKey;  // the x-api-key header, exactly as received
     bool hasApiKey = false;
+    std::string authorization;
+    std::string body;
 };
+
+struct GatewayReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    std::string location;  // a Location header, for redirects
+    int delayMs = 0;       // how long to wait before answering
+};
+
+// The port of the build's gateway origin.
+int GatewayPort();
 
 class FakeGateway {
 public:
+    // Answers every request with reply.
+    explicit FakeGateway(GatewayReply reply, int port = GatewayPort());
     FakeGateway(int status, std::string body);
+    // Answers a request whose path starts with a route's prefix with that
+    // route's reply, and every other request with fallback.
+    FakeGateway(std::vector<std::pair<std::string, GatewayReply>> routes, GatewayReply fallback,
+                int port = GatewayPort());
     ~FakeGateway();
     FakeGateway(const FakeGateway&) = delete;
     FakeGateway& operator=(const FakeGateway&) = delete;
 
-    bool Listening() const { return listener_ != ~0ull; }
+    bool Listening() const;
     std::vector<GatewayRequest> Requests();
 
 private:
-    void Serve();
-    void Answer(unsigned long long client);
-
-    int status_;
-    std::string body_;
-    unsigned long long listener_ = ~0ull;
-    std::atomic<bool> stopping_{false};
-    std::mutex mutex_;
-    std::vector<GatewayRequest> requests_;
-    std::thread thread_;
+    struct Server;
+    std::unique_ptr<Server> server_;
 };
 
 // A JSON model list with the given ids.
