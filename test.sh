@@ -5,13 +5,9 @@ cd "$(dirname "$0")"
 cmake/setup.sh
 
 build=build/test
-tools="$PWD/$build/tools"
-if [ ! -x "$tools/pwsh" ]; then
-  command -v dotnet >/dev/null || { echo "test.sh: the .NET SDK (dotnet) is needed for PowerShell 7" >&2; exit 1; }
-  echo "Installing PowerShell 7.6.10 into $tools ..."
-  dotnet tool install --tool-path "$tools" PowerShell --version 7.6.10 >/dev/null
-fi
-export TWK_PWSH="$tools/pwsh"
+cmake/test_tools.sh "$build"
+export TWK_PWSH="$PWD/$build/tools/pwsh-inprocess"
+export TWK_CLAUDE="$PWD/$build/tools/claude"
 
 # Tests point the build at a fake gateway on the loopback address.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \

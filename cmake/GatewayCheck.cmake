@@ -20,4 +20,8 @@ function(check_gateway_base_url url)
   if(NOT url MATCHES "^https?://[^/]+$")
     message(FATAL_ERROR "TWK_GATEWAY_BASE_URL must be an origin such as https://host: ${url}")
   endif()
+  # The key travels to this origin: in clear text only to this machine.
+  if(NOT url MATCHES "^https://" AND NOT url MATCHES "^http://(127\\.0\\.0\\.1|localhost|\\[::1\\])(:[0-9]+)?$")
+    message(FATAL_ERROR "TWK_GATEWAY_BASE_URL must use https:// (http:// only for 127.0.0.1, localhost or [::1]): ${url}")
+  endif()
 endfunction()

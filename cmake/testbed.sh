@@ -22,8 +22,10 @@ done
 shift
 
 export WINEPREFIX="$build/wineprefix"
-# The PowerShell bridge runs Linux pwsh from here, when test.sh installed it.
-[ ! -x "$build/tools/pwsh" ] || export TWK_PWSH="$build/tools/pwsh"
+# The PowerShell bridge runs Linux pwsh from here, and the Claude Code test
+# the real client, when test.sh installed them.
+[ ! -x "$build/tools/pwsh-inprocess" ] || export TWK_PWSH="$build/tools/pwsh-inprocess"
+[ ! -x "$build/tools/claude" ] || export TWK_CLAUDE="$build/tools/claude"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64

@@ -66,7 +66,7 @@ void StopClaudeDesktop() {
         RunHiddenProcess(L"\"" + SystemProgramPath(L"taskkill.exe") + L"\" /F /IM " + image + L" /T", TaskkillWaitMs,
                          exitCode);
     }
-    Sleep(PauseAfterTaskkillMs);
+    WaitResponsively(nullptr, PauseAfterTaskkillMs);
 }
 
 DeveloperSettingsPaths CollectDeveloperSettingsPaths() {

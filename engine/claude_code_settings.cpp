@@ -1,6 +1,6 @@
 #include "engine/claude_code_settings.h"
 
-#include "engine/key_verification.h"
+#include "engine/gateway_profile.h"
 #include "engine/scripts/embedded_scripts.h"
 #include "host/config_roots.h"
 #include "host/script_runner.h"
@@ -9,17 +9,17 @@
 
 namespace {
 
-int RunClaudeCodeScript(std::string_view script) {
-    return RunScript(Utf8String(ClaudeCodeCommonScript) + Utf8String(script));
+int RunClaudeCodeScript(std::string_view script, std::initializer_list<ScriptVariable> variables = {}) {
+    return RunScript(Utf8String(ClaudeCodeCommonScript) + Utf8String(script), variables);
 }
 
 }  // namespace
 
 bool ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage) {
-    SetGatewayVariables(key);
-    SetEnvironmentVariableW(L"TWK_MODEL", Utf8ToWide(GatewayModelId).c_str());
     if (clearExtensionStorage) RemoveExtensionStorage();
-    return RunClaudeCodeScript(ClaudeCodeWriteScript) == 0;
+    return RunClaudeCodeScript(ClaudeCodeWriteScript, {{L"TWK_APIKEY", key},
+                                                       {L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl)},
+                                                       {L"TWK_MODEL", Utf8ToWide(GatewayModelId)}}) == 0;
 }
 
 void RemoveExtensionStorage() {
@@ -30,4 +30,4 @@ void RemoveExtensionStorage() {
     }
 }
 
-void CleanClaudeCodeSettings() { RunClaudeCodeScript(ClaudeCodeCleanScript); }
+bool CleanClaudeCodeSettings() { return RunClaudeCodeScript(ClaudeCodeCleanScript) == 0; }

@@ -20,5 +20,7 @@ inline constexpr const wchar_t* ExtensionStorageFolders[] = {
 // True only when the write script ended with exit code 0.
 bool ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage);
 void RemoveExtensionStorage();
-// Runs the clean-up script; its result means nothing to the caller.
-void CleanClaudeCodeSettings();
+// Runs the clean-up script; false while the settings may still hold a
+// gateway entry (the file could not be read or written, or its env is not
+// an object) or when the script did not run to its end.
+bool CleanClaudeCodeSettings();

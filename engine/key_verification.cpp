@@ -6,7 +6,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwctype>
+
+namespace {
+
+bool IsSendableKeyCharacter(wchar_t c) { return (c >= 0x21 && c <= 0x7E) || c == L' ' || c == L'\t'; }
+
+}  // namespace
 
 WString TrimKeyText(const WString& text) {
     size_t first = 0;
@@ -20,17 +27,12 @@ KeyCheckOutcome ScreenKey(const WString& key) {
     if (key.empty()) return KeyCheckOutcome::Empty;
     if (key.find(KeyPlaceholder) != WString::npos) return KeyCheckOutcome::Malformed;
     if (key.size() < MinKeyLength) return KeyCheckOutcome::Malformed;
+    if (!std::all_of(key.begin(), key.end(), IsSendableKeyCharacter)) return KeyCheckOutcome::Malformed;
     return KeyCheckOutcome::Accepted;
 }
 
-void SetGatewayVariables(const WString& key) {
-    SetEnvironmentVariableW(L"TWK_APIKEY", key.c_str());
-    SetEnvironmentVariableW(L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl).c_str());
-}
-
 KeyCheckOutcome CheckKeyWithGateway(const WString& key) {
-    SetGatewayVariables(key);
-    switch (RunScript(KeyCheckScript)) {
+    switch (RunScript(KeyCheckScript, {{L"TWK_APIKEY", key}, {L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl)}})) {
         case 4: return KeyCheckOutcome::Denied;
         case 3: return KeyCheckOutcome::NotDeepSeek;
         default: return KeyCheckOutcome::Accepted;

@@ -7,10 +7,9 @@ enum class KeyCheckOutcome { Accepted, Empty, Malformed, NotDeepSeek, Denied };
 inline constexpr size_t MinKeyLength = 8;
 inline constexpr wchar_t KeyPlaceholder[] = L"YOUR_API_KEY";
 
-// Sets TWK_APIKEY and TWK_BASE_URL, which the scripts read; they stay set.
-void SetGatewayVariables(const WString& key);
-
 WString TrimKeyText(const WString& text);
+// Refuses a key with a character outside printable ASCII, space and tab:
+// no HTTP header could carry it, so no client could ever use it.
 KeyCheckOutcome ScreenKey(const WString& key);
 // Blocks while the key-check script runs. Only a definite refusal or a
 // model list without DeepSeek stops the Apply.

@@ -34,11 +34,12 @@ void ResetWorkflow() {
     FindConfigRoots(roots);
     for (const WString& root : roots) RemoveRootFiles(root);
     RemoveExtensionStorage();
-    CleanClaudeCodeSettings();
+    const bool claudeCodeClean = CleanClaudeCodeSettings();
     ClearKeyField();
     RefreshStatus();
-    // A file that could not be deleted still holds the key: that is no reset.
-    if (g_state.configured) {
+    // A file that could not be deleted or cleaned still holds the key: that
+    // is no reset.
+    if (g_state.configured || !claudeCodeClean) {
         ShowMessage("fail_w", "fail", MB_OK | MB_ICONERROR);
         return;
     }

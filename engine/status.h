@@ -2,6 +2,16 @@
 // Whether this machine is configured, and with which key, read from disk.
 #include "host/text_files.h"
 
+inline constexpr wchar_t KeyLinePrefix[] = L"Key: ";
+
+// The key as the status card shows it while the key field is masked: the
+// first 6 and last 4 characters around six bullets, or the bullets alone
+// for a key of 12 characters or fewer.
+WString MaskedKey(const WString& key);
+
+// The status card's key line: masked unless the key is shown.
+WString ShownKeyLine(const WString& keyLine, bool showKey);
+
 // The first stored key in root order; within a root the state file wins
 // over the profile. Empty when no root holds one.
 WString FindSavedKey();

@@ -1,8 +1,66 @@
+// rand_s, the C runtime's door to the system's random numbers, is declared
+// only with this defined before the first header.
+#define _CRT_RAND_S
 #include "host/script_runner.h"
 
 #include "host/handles.h"
 
+#include <stdlib.h>
 #include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+// A name no other program can guess, so none can plant or swap the file
+// before it runs; empty when the system has no random numbers to give.
+WString UnguessableScriptName() {
+    WString name = L"twk_";
+    for (int word = 0; word < 4; ++word) {
+        unsigned int random = 0;
+        if (rand_s(&random) != 0) return {};
+        for (int shift = 28; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(random >> shift) & 0xF];
+    }
+    return name + L".ps1";
+}
+
+// Creates the file, never opens one that is there already; a file it
+// created but could not fill is deleted again.
+bool WriteNewFile(const WString& path, std::string_view content) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
+    DWORD written = 0;
+    if (WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+        written == content.size()) {
+        return true;
+    }
+    file.Reset();
+    DeleteFileW(path.c_str());
+    return false;
+}
+
+// Opens the script the way PowerShell does (read, sharing read only), so
+// that while the handle lives nobody can change or delete the file, and
+// checks that it still holds what was written.
+FileHandle HoldScript(const WString& path, std::string_view script) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) return file;
+    Utf8String bytes(script.size() + 1, '\0');
+    DWORD read = 0;
+    if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+        std::string_view(bytes.data(), read) != script) {
+        return FileHandle();
+    }
+    return file;
+}
+
+void SetVariables(std::initializer_list<ScriptVariable> variables, bool set) {
+    for (const ScriptVariable& variable : variables) {
+        SetEnvironmentVariableW(variable.name, set ? variable.value.c_str() : nullptr);
+    }
+}
+
+}  // namespace
 
 WString SystemProgramPath(const WString& relativePath) {
     wchar_t buffer[MAX_PATH] = {};
@@ -16,35 +74,76 @@ WString ScriptCommandLine(const WString& scriptPath) {
            L"\" -NoProfile -ExecutionPolicy Bypass -WindowStyle Hidden -File \"" + scriptPath + L"\"";
 }
 
+void WaitResponsively(HANDLE handle, unsigned long waitMs) {
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
+    for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
+        // Short slices: a thread that looks at its queue at least this often
+        // is not taken for hung.
+        const DWORD slice = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 200));
+        const DWORD woke = MsgWaitForMultipleObjects(handle ? 1 : 0, handle ? &handle : nullptr, FALSE, slice,
+                                                     QS_PAINT | QS_SENDMESSAGE);
+        if (handle && woke == WAIT_OBJECT_0) return;
+        // Peeking also delivers what other threads send; input stays queued.
+        MSG message;
+        for (int i = 0; i < 32 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+            DispatchMessageW(&message);
+        }
+    }
+}
+
 bool RunHiddenProcess(const WString& commandLine, unsigned long waitMs, int& exitCode) {
+    // The child and all it starts share one job, so that what outlives the
+    // wait can be ended as a whole.
+    KernelHandle job(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job.Valid()) SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+
     WString writable = commandLine;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &process)) {
         return false;
     }
     // Declared in this order so that the process handle closes first.
     KernelHandle threadHandle(process.hThread);
     KernelHandle processHandle(process.hProcess);
-    WaitForSingleObject(processHandle.Get(), waitMs);
+    const bool inJob = job.Valid() && AssignProcessToJobObject(job.Get(), processHandle.Get());
+    ResumeThread(threadHandle.Get());
+
+    WaitResponsively(processHandle.Get(), waitMs);
     DWORD code = 1;
     GetExitCodeProcess(processHandle.Get(), &code);
     exitCode = static_cast<int>(code);
+    if (code == STILL_ACTIVE) {
+        // Left running, it would edit the same files as the next action.
+        if (inJob) {
+            TerminateJobObject(job.Get(), 1);
+        } else {
+            TerminateProcess(processHandle.Get(), 1);
+        }
+        WaitForSingleObject(processHandle.Get(), ProcessEndWaitMs);
+    }
     return true;
 }
 
-int RunScript(std::string_view script) {
+int RunScript(std::string_view script, std::initializer_list<ScriptVariable> variables) {
     const WString folder = TempFolder();
-    if (folder.empty()) return ScriptNotRun;
-    const WString path = folder + ScriptFileName;
-    if (!WriteUtf8File(path, script)) return ScriptNotRun;
+    const WString name = UnguessableScriptName();
+    if (folder.empty() || name.empty()) return ScriptNotRun;
+    const WString path = folder + name;
+    if (!WriteNewFile(path, script)) return ScriptNotRun;
 
     int exitCode = ScriptNotRun;
-    RunHiddenProcess(ScriptCommandLine(path), ScriptWaitMs, exitCode);
+    if (FileHandle held = HoldScript(path, script); held.Valid()) {
+        SetVariables(variables, true);
+        RunHiddenProcess(ScriptCommandLine(path), ScriptWaitMs, exitCode);
+        SetVariables(variables, false);
+    }
     DeleteFileW(path.c_str());
     return exitCode;
 }

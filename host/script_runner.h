@@ -2,18 +2,29 @@
 // Runs an embedded PowerShell script hidden and hands back its exit code.
 #include "host/text_files.h"
 
+#include <windows.h>
+
+#include <initializer_list>
 #include <string_view>
 
-inline constexpr wchar_t ScriptFileName[] = L"twk_script.ps1";
 inline constexpr unsigned long ScriptWaitMs = 30000;
 // GetExitCodeProcess's value for a process that is still running.
 inline constexpr int ScriptStillRunning = 259;
 inline constexpr int ScriptNotRun = -1;
+// How long an ended process may take to go.
+inline constexpr unsigned long ProcessEndWaitMs = 5000;
+
+// A value handed to a script through the environment.
+struct ScriptVariable {
+    const wchar_t* name;
+    WString value;
+};
 
 // The script's exit code; ScriptStillRunning when it outlived the wait; 1
 // when the code could not be read; ScriptNotRun when it could not be run.
-// Values reach the script only through the inherited environment.
-int RunScript(std::string_view script);
+// The variables are in this process's environment only while the script
+// runs, so that nothing started later inherits them.
+int RunScript(std::string_view script, std::initializer_list<ScriptVariable> variables = {});
 
 // A program in the system directory, by full path: a bare name would be
 // searched for beside the executable first.
@@ -22,6 +33,13 @@ WString SystemProgramPath(const WString& relativePath);
 // The command line RunScript starts PowerShell with.
 WString ScriptCommandLine(const WString& scriptPath);
 
+// Waits up to waitMs for handle to be signalled (with no handle, the whole
+// time) while the window stays alive: paint messages and messages that
+// other threads send are handled, input stays queued and no action runs.
+void WaitResponsively(HANDLE handle, unsigned long waitMs);
+
 // Starts commandLine hidden with the inherited environment and waits up to
-// waitMs for it. Fills exitCode (1 when unreadable) if it started.
+// waitMs for it; one still running then is ended with everything it
+// started. Fills exitCode (STILL_ACTIVE when it outlived the wait, 1 when
+// unreadable) if it started.
 bool RunHiddenProcess(const WString& commandLine, unsigned long waitMs, int& exitCode);

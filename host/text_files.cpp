@@ -54,6 +54,69 @@ void CreateDirectoryChain(const WString& directory) {
     if (!directory.empty() && directory.back() != L'\\') CreateDirectoryW(directory.c_str(), nullptr);
 }
 
+namespace {
+
+// The position of the quote that closes a string opened just before from;
+// a backslash takes the byte after it along.
+size_t ClosingQuote(std::string_view json, size_t from) {
+    for (size_t at = from; at < json.size(); ++at) {
+        if (json[at] == '\\') {
+            ++at;
+        } else if (json[at] == '"') {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// The code unit of the four hex digits at from, or -1.
+int HexUnit(const WString& text, size_t from) {
+    if (from + 4 > text.size()) return -1;
+    int unit = 0;
+    for (size_t i = from; i < from + 4; ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// Undoes JSON string escapes; an escape it does not know stays as written.
+WString JsonUnescape(const WString& text) {
+    static constexpr std::wstring_view Escaped = L"\"\\/bfnrt";
+    static constexpr std::wstring_view Meant = L"\"\\/\b\f\n\r\t";
+    WString out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != L'\\' || at + 1 == text.size()) {
+            out += text[at];
+            continue;
+        }
+        const wchar_t next = text[at + 1];
+        const size_t kind = Escaped.find(next);
+        const int unit = next == L'u' ? HexUnit(text, at + 2) : -1;
+        if (kind != std::wstring_view::npos) {
+            out += Meant[kind];
+            at += 1;
+        } else if (unit >= 0) {
+            out += static_cast<wchar_t>(unit);
+            at += 5;
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 WString FindJsonStringValue(std::string_view json, std::string_view key) {
     const Utf8String needle = '"' + Utf8String(key) + '"';
     const size_t at = json.find(needle);
@@ -62,9 +125,9 @@ WString FindJsonStringValue(std::string_view json, std::string_view key) {
     if (colon == std::string_view::npos) return {};
     const size_t open = json.find('"', colon);
     if (open == std::string_view::npos) return {};
-    const size_t close = json.find('"', open + 1);
+    const size_t close = ClosingQuote(json, open + 1);
     if (close == std::string_view::npos) return {};
-    return Utf8ToWide(json.substr(open + 1, close - open - 1));
+    return JsonUnescape(Utf8ToWide(json.substr(open + 1, close - open - 1)));
 }
 
 bool PathExists(const WString& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

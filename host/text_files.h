@@ -17,8 +17,9 @@ Utf8String ReadUtf8File(const WString& path);
 bool WriteUtf8File(const WString& path, std::string_view content);
 void CreateDirectoryChain(const WString& directory);
 
-// Byte scan for the first quoted value after "key"; no JSON parsing, no
-// unescaping. Empty when the key or a closed string after it is missing.
+// Byte scan for the first quoted value after "key", with its JSON escapes
+// undone; no JSON parsing. Empty when the key or a closed string after it
+// is missing.
 WString FindJsonStringValue(std::string_view json, std::string_view key);
 
 // True when something (file or folder) stands at path.

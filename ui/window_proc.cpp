@@ -139,8 +139,9 @@ void DrawStatusCard(HDC dc, const MainWindowState& state) {
     Text(dc, state.statusText.c_str(), Rect(card.left + 28, card.top + 32, card.right - 14, card.top + 50),
          state.BodyFont, state.configured ? Palette::TextPrimary : Palette::TextSecondary, LineFlags);
     if (!state.keyLine.empty()) {
-        Text(dc, state.keyLine.c_str(), Rect(card.left + 28, card.top + 48, card.right - 14, card.bottom - 8),
-             state.SmallFont, Palette::TextMuted, LineFlags);
+        Text(dc, ShownKeyLine(state.keyLine, state.showKey).c_str(),
+             Rect(card.left + 28, card.top + 48, card.right - 14, card.bottom - 8), state.SmallFont, Palette::TextMuted,
+             LineFlags);
     }
 }
 

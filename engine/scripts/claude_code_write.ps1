@@ -13,17 +13,20 @@ function Save-Backup([string]$path) {
 $folder = [IO.Path]::GetDirectoryName($settingsPath)
 if (-not (Test-Path -LiteralPath $folder -PathType Container)) { New-Item -ItemType Directory -Path $folder | Out-Null }
 
-$settings = $null
+$settings = New-Object PSObject
+$needsBackup = $false
 if (Test-Path -LiteralPath $settingsPath -PathType Leaf) {
-    try { $settings = Read-JsonFile $settingsPath } catch { $settings = 'unreadable' }
-    # Keep the user's bytes before a document we cannot read is replaced.
-    if ($null -ne $settings -and $settings -isnot [Management.Automation.PSCustomObject]) {
-        Save-Backup $settingsPath
-        $settings = $null
-    }
+    $read = Read-JsonFile $settingsPath
+    if ($read.Object) { $settings = $read.Document } else { $needsBackup = -not $read.Blank }
 }
-if ($null -eq $settings) { $settings = New-Object PSObject }
-if ($null -eq $settings.env) {
+# An env that is not an object cannot hold the gateway keys: it is replaced,
+# and everything else in the file is kept.
+$envMember = $settings.PSObject.Properties['env']
+$envIsObject = $null -ne $envMember -and $envMember.Value -is [Management.Automation.PSCustomObject]
+if ($null -ne $envMember -and $null -ne $envMember.Value -and -not $envIsObject) { $needsBackup = $true }
+# Keep the user's bytes before a document we cannot carry over is replaced.
+if ($needsBackup) { Save-Backup $settingsPath }
+if (-not $envIsObject) {
     $settings | Add-Member -NotePropertyName 'env' -NotePropertyValue (New-Object PSObject) -Force
 }
 

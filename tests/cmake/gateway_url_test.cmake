@@ -7,9 +7,11 @@ if(DEFINED URL)
 endif()
 
 string(ASCII 9 tab)
-set(accepted "https://gateway.velmora.ai" "http://127.0.0.1:47613")
+set(accepted "https://gateway.velmora.ai" "https://gateway.velmora.ai:8443" "http://127.0.0.1:47613"
+    "http://localhost" "http://[::1]:8080")
 set(refused "https://gateway.velmora.ai/" "https://a\"b.example" "https://a\\b.example" "https://a${tab}b.example"
-    "https://gateway.velmora.ai/v1" "gateway.velmora.ai" "")
+    "https://gateway.velmora.ai/v1" "gateway.velmora.ai" "" "http://gateway.velmora.ai" "http://127.0.0.2:47613"
+    "http://localhost.velmora.ai" "http://127.0.0.1.velmora.ai:80" "ftp://127.0.0.1")
 set(failures 0)
 foreach(url IN LISTS accepted refused)
   execute_process(COMMAND ${CMAKE_COMMAND} -DURL=${url} -P ${CMAKE_CURRENT_LIST_FILE}

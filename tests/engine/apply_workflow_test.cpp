@@ -1,6 +1,7 @@
 #include "engine/apply_workflow.h"
 
 #include "engine/claude_code_settings.h"
+#include "engine/status.h"
 #include "host/handles.h"
 #include "support/fake_gateway.h"
 #include "workflow_fixture.h"
@@ -86,6 +87,30 @@ TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
     const auto launched = log.WaitForLines(L"launched.txt", 2);
     ASSERT_EQ(launched.size(), 2u) << "the running copy, then the one the Apply started";
     EXPECT_EQ(launched[1], Narrow(claude));
+    EXPECT_EQ(log.WaitForLines(L"inherited.txt", 2).at(1), "inherited:") << "the key stays out of Claude Desktop";
+    for (const wchar_t* name : {L"TWK_APIKEY", L"TWK_BASE_URL", L"TWK_MODEL"}) EXPECT_EQ(EnvironmentValue(name), L"");
+}
+
+TEST_F(ApplyTest, KeyWithQuoteAndBackslashSurvivesARestartAndASecondApply) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    const WString key = L"sk-\"quoted\"\\back\\";
+    ExpectOneBox(Apply(key), OkText, L"Thành công", MB_ICONINFORMATION);
+    EXPECT_EQ(gateway.Requests().at(0).apiKey, Narrow(key));
+    EXPECT_EQ(ClaudeCodeToken(), Narrow(key));
+    const Utf8String profile = ReadRawFile(ProfilePath(roots[0]));
+    const Utf8String state = ReadRawFile(StatePath(roots[0]));
+    EXPECT_EQ(state, BuildStateDocument("sk-\\\"quoted\\\"\\\\back\\\\"));
+
+    // What a restart shows: the stored key fills the empty field.
+    window.TypeKey(L"");
+    RefreshStatus();
+    EXPECT_EQ(window.KeyFieldText(), key);
+    EXPECT_EQ(g_state.keyLine, L"Key: " + key);
+
+    ExpectOneBox(Apply(window.KeyFieldText()), UpdateText, L"Thành công", MB_ICONINFORMATION);
+    EXPECT_EQ(ReadRawFile(ProfilePath(roots[0])), profile);
+    EXPECT_EQ(ReadRawFile(StatePath(roots[0])), state);
+    EXPECT_EQ(ClaudeCodeToken(), Narrow(key));
 }
 
 TEST_F(ApplyTest, FirstApplyClearsExtensionStorageAndAnUpdateKeepsIt) {
@@ -174,6 +199,7 @@ TEST_F(ApplyTest, ScreeningChangesNothing) {
         {"empty", L" \t ", L"Vui lòng nhập API key."},
         {"seven characters", L"  abcdefg  ", L"Key không hợp lệ. Kiểm tra lại."},
         {"placeholder", L"sk-YOUR_API_KEY", L"Key không hợp lệ. Kiểm tra lại."},
+        {"not sendable in a header", L"Khóa API: sk-12345678", L"Key không hợp lệ. Kiểm tra lại."},
     };
     SetEnvironmentVariableW(L"TWK_APIKEY", L"unchanged");
     for (const Case& row : cases) {

@@ -1,11 +1,15 @@
 #include "engine/claude_code_settings.h"
 
 #include "engine/gateway_profile.h"
+#include "host/handles.h"
 #include "support/json_document.h"
 #include "support/test_support.h"
 #include "support/wine_unix.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
 
 namespace {
 
@@ -22,6 +26,18 @@ const std::vector<std::string> GatewayKeys = {
     "CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK",
     "API_TIMEOUT_MS",
 };
+
+// The names of the files in a folder.
+std::vector<WString> FilesIn(const WString& folder) {
+    std::vector<WString> names;
+    WIN32_FIND_DATAW entry{};
+    FindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (!search.Valid()) return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(entry.cFileName);
+    } while (FindNextFileW(search.Get(), &entry));
+    return names;
+}
 
 class ClaudeCodeSettingsTest : public ::testing::Test {
 protected:
@@ -102,18 +118,63 @@ TEST_F(ClaudeCodeSettingsTest, SecondWriteChangesOnlyTheToken) {
     EXPECT_EQ(second, first);
 }
 
-TEST_F(ClaudeCodeSettingsTest, UnparsableSettingsAreBackedUpNotLost) {
-    const std::string broken = "{ \"env\": { \"EDITOR\": \"vim\", } // half-edited";
-    prefix.MakeFile(settings, broken);
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-after-broken", false));
-    EXPECT_EQ(ReadRawFile(settings + L".bak1"), broken);
-    ExpectGatewayKeys(Env(), "sk-after-broken");
+std::string Nested(int objects) {
+    std::string json = "1";
+    for (int i = 0; i < objects; ++i) json = "{\"a\": " + json + "}";
+    return json;
+}
 
-    prefix.MakeFile(settings, "[1, 2]");
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-after-array", false));
-    EXPECT_EQ(ReadRawFile(settings + L".bak1"), broken);
-    EXPECT_EQ(ReadRawFile(settings + L".bak2"), "[1, 2]");
-    ExpectGatewayKeys(Env(), "sk-after-array");
+TEST_F(ClaudeCodeSettingsTest, WhatCannotBeCarriedOverIsBackedUpNotLost) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"half-edited", "{ \"env\": { \"EDITOR\": \"vim\", } // half-edited"},
+        {"Windows code page, not UTF-8", "{\"theme\": \"t\xF4i\", \"env\": {}}"},
+        {"array of objects", "[{\"env\": {\"EDITOR\": \"vim\"}}]"},
+        {"empty array", "[]"},
+        {"number array", "[1, 2]"},
+        {"string", "\"just text\""},
+        {"null", "null"},
+        {"deeper than can be written back", "{\"deep\": " + Nested(101) + "}"},
+    };
+    int backups = 0;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        prefix.MakeFile(settings, row.bytes);
+        ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-after-unreadable", false));
+        ++backups;
+        EXPECT_EQ(ReadRawFile(settings + L".bak" + std::to_wstring(backups)), row.bytes);
+        EXPECT_FALSE(PathExists(settings + L".bak" + std::to_wstring(backups + 1)));
+        EXPECT_EQ(MemberNames(Parsed(settings)), std::vector<std::string>{"env"});
+        ExpectGatewayKeys(Env(), "sk-after-unreadable");
+    }
+}
+
+TEST_F(ClaudeCodeSettingsTest, DocumentsAtTheDepthLimitAreCarriedOverWhole) {
+    const std::string deep = "{\"deep\": " + Nested(100) + "}";
+    prefix.MakeFile(settings, deep);
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-deep-but-whole", false));
+    EXPECT_FALSE(PathExists(settings + L".bak1"));
+    Json expected = ParseJson(deep);
+    Json written = Parsed(settings);
+    written.erase("env");
+    EXPECT_EQ(written, expected);
+}
+
+TEST_F(ClaudeCodeSettingsTest, EnvThatIsNotAnObjectIsReplacedAfterABackup) {
+    for (const std::string env : {"\"text\"", "42", "true", "[\"ANTHROPIC_MODEL=x\"]"}) {
+        SCOPED_TRACE(env);
+        RemoveTree(folder);
+        const std::string original = "{\"model\": \"opus\", \"env\": " + env + ", \"theme\": \"dark\"}";
+        prefix.MakeFile(settings, original);
+        ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-env-replaced", false));
+        EXPECT_EQ(ReadRawFile(settings + L".bak1"), original);
+        EXPECT_EQ(StringMember(Parsed(settings), "model"), "opus");
+        EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
+        EXPECT_EQ(MemberNames(Env()), GatewayKeys);
+        ExpectGatewayKeys(Env(), "sk-env-replaced");
+    }
 }
 
 TEST_F(ClaudeCodeSettingsTest, EmptySettingsFileIsSimplyReplaced) {
@@ -137,6 +198,7 @@ TEST_F(ClaudeCodeSettingsTest, UnwritableSettingsFail) {
     RunUnixProgram({"chattr", "-i", UnixPath(settings)});
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadRawFile(settings), original);
+    EXPECT_EQ(FilesIn(folder), std::vector<WString>{L"settings.json"}) << "the new file is removed again";
 }
 
 TEST_F(ClaudeCodeSettingsTest, FolderThatCannotBeCreatedFails) {
@@ -160,10 +222,34 @@ TEST_F(ClaudeCodeSettingsTest, StateFileLosesOnlyItsApiKeyEntries) {
     EXPECT_EQ(Parsed(state), expected) << ReadRawFile(state);
 }
 
-TEST_F(ClaudeCodeSettingsTest, UnparsableStateFileIsLeftAlone) {
-    prefix.MakeFile(state, "{not json");
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-bad-state", false));
-    EXPECT_EQ(ReadRawFile(state), "{not json");
+TEST_F(ClaudeCodeSettingsTest, UnreadableStateFileIsLeftAlone) {
+    for (const std::string bytes : {"{\"primaryApiKey\": \"sk\", not json", "{\"primaryApiKey\": \"kh\xF3" "a\"}",
+                                    "[{\"primaryApiKey\": \"sk\"}]"}) {
+        SCOPED_TRACE(bytes);
+        prefix.MakeFile(state, bytes);
+        ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-bad-state", false));
+        EXPECT_EQ(ReadRawFile(state), bytes);
+    }
+}
+
+// Claude Code rewrites its state file while it runs: a file without stored
+// keys is not read back and written, so nothing it wrote in between is lost.
+TEST_F(ClaudeCodeSettingsTest, StateFileWithoutStoredKeysKeepsItsBytesAndTime) {
+    const std::string original = "{\"numStartups\":   3, \"projects\": {}}";
+    prefix.MakeFile(state, original);
+    FILETIME old{};
+    old.dwHighDateTime = 0x01D00000;
+    FileHandle file(CreateFileW(state.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &old));
+    file.Reset();
+
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-keep-state", false));
+    EXPECT_TRUE(CleanClaudeCodeSettings());
+
+    EXPECT_EQ(ReadRawFile(state), original);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(state.c_str(), GetFileExInfoStandard, &data);
+    EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &old), 0);
 }
 
 TEST_F(ClaudeCodeSettingsTest, CleanRemovesOnlyTheGatewayKeys) {
@@ -171,7 +257,7 @@ TEST_F(ClaudeCodeSettingsTest, CleanRemovesOnlyTheGatewayKeys) {
     for (const std::string& name : GatewayKeys) env += ", \"" + name + "\": \"v\"";
     prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": {" + env + "}}");
     prefix.MakeFile(state, "{\"primaryApiKey\": \"sk\", \"userID\": \"u1\"}");
-    CleanClaudeCodeSettings();
+    EXPECT_TRUE(CleanClaudeCodeSettings());
 
     EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
     EXPECT_EQ(MemberNames(Env()), std::vector<std::string>{"EDITOR"});
@@ -180,17 +266,40 @@ TEST_F(ClaudeCodeSettingsTest, CleanRemovesOnlyTheGatewayKeys) {
 
 TEST_F(ClaudeCodeSettingsTest, CleanLeavesAnEmptyEnvObject) {
     ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-only-ours", false));
-    CleanClaudeCodeSettings();
+    EXPECT_TRUE(CleanClaudeCodeSettings());
     const Json env = Env();
     EXPECT_TRUE(env.is_object());
     EXPECT_TRUE(env.empty());
 }
 
-TEST_F(ClaudeCodeSettingsTest, CleanWithoutEnvLeavesTheFileByteForByte) {
-    const std::string original = "{\"theme\":   \"dark\"}";
-    prefix.MakeFile(settings, original);
-    CleanClaudeCodeSettings();
-    EXPECT_EQ(ReadRawFile(settings), original);
+TEST_F(ClaudeCodeSettingsTest, CleanSaysWhetherClaudeCodeStillHoldsAGatewayEntry) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // no value: no settings file
+        bool cleaned;
+        bool untouched;
+    } cases[] = {
+        {"no settings file", {}, true, true},
+        {"no env", "{\"theme\":   \"dark\"}", true, true},
+        {"env without gateway entries", "{\"env\": {\"EDITOR\":   \"vim\"}}", true, true},
+        {"env of gateway entries", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk\", \"API_TIMEOUT_MS\": \"1\"}}", true, false},
+        {"unreadable, with an entry", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"kh\xF3" "a\"}}", false, true},
+        {"unreadable, without entries", "{\"theme\": \"t\xF4i\"}", true, true},
+        {"env is a string", "{\"env\": \"EDITOR=vim\"}", true, true},
+        {"env is an array holding an entry", "{\"env\": [{\"ANTHROPIC_BASE_URL\": \"x\"}]}", false, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RemoveTree(folder);
+        if (row.bytes) prefix.MakeFile(settings, *row.bytes);
+        EXPECT_EQ(CleanClaudeCodeSettings(), row.cleaned);
+        if (row.bytes && row.untouched) {
+            EXPECT_EQ(ReadRawFile(settings), *row.bytes);
+        } else if (row.bytes) {
+            EXPECT_TRUE(Env().empty());
+        }
+        EXPECT_EQ(FilesIn(folder).size(), row.bytes ? 1u : 0u) << "no backup, no new file left behind";
+    }
 }
 
 TEST_F(ClaudeCodeSettingsTest, ExtensionStorageGoesOnlyOnAFirstApply) {

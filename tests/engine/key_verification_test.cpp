@@ -39,7 +39,14 @@ TEST(ScreenKey, RejectsEmptyShortAndPlaceholderKeys) {
         {"placeholder", L"YOUR_API_KEY", KeyCheckOutcome::Malformed},
         {"placeholder inside", L"sk-YOUR_API_KEY-123", KeyCheckOutcome::Malformed},
         {"placeholder in lower case", L"your_api_key", KeyCheckOutcome::Accepted},
-        {"non-ASCII counts code units", L"khoáđược", KeyCheckOutcome::Accepted},
+        {"inner space and tab are sent as they are", L"sk-abc d\tefgh", KeyCheckOutcome::Accepted},
+        {"quote and backslash are printable", L"sk-\"ab\\cd\"", KeyCheckOutcome::Accepted},
+        {"Vietnamese letters", L"Khóa API: sk-12345678", KeyCheckOutcome::Malformed},
+        {"zero-width space", L"sk-1234\u200B5678", KeyCheckOutcome::Malformed},
+        {"no-break space inside", L"sk-1234\u00A05678", KeyCheckOutcome::Malformed},
+        {"byte-order mark", L"\uFEFFsk-12345678", KeyCheckOutcome::Malformed},
+        {"line break inside", L"sk-1234\r\n5678", KeyCheckOutcome::Malformed},
+        {"delete character", L"sk-1234\x7F" L"5678", KeyCheckOutcome::Malformed},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -57,10 +64,17 @@ TEST(OutcomeMessageKey, NamesTheCatalogueEntry) {
 
 struct GatewayCase {
     const char* name;
-    int status;
-    std::string body;
+    GatewayReply reply;
     KeyCheckOutcome outcome;
 };
+
+GatewayReply Reply(int status, std::string body, std::string contentType = "application/json") {
+    GatewayReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
 
 class CheckKeyWithGatewayTest : public ::testing::TestWithParam<GatewayCase> {
 protected:
@@ -70,7 +84,7 @@ protected:
 
 TEST_P(CheckKeyWithGatewayTest, MapsTheGatewayReply) {
     const GatewayCase& row = GetParam();
-    FakeGateway gateway(row.status, row.body);
+    FakeGateway gateway(row.reply);
     ASSERT_TRUE(gateway.Listening());
     const WString key = L"sk-test key-0042";
 
@@ -83,24 +97,44 @@ TEST_P(CheckKeyWithGatewayTest, MapsTheGatewayReply) {
     EXPECT_EQ(requests[0].apiKey, "sk-test key-0042");
     for (const std::string& line : log.Lines(L"powershell_commands.txt")) EXPECT_EQ(line.find("0042"), std::string::npos);
     EXPECT_EQ(ReadRawFile(log.folder + L"\\last_script.ps1").find("0042"), std::string::npos);
+    EXPECT_EQ(EnvironmentValue(L"TWK_APIKEY"), L"") << "the key leaves the environment with the script";
+    EXPECT_EQ(EnvironmentValue(L"TWK_BASE_URL"), L"");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, CheckKeyWithGatewayTest,
     ::testing::Values(
-        GatewayCase{"DeepSeekLowerCase", 200, ModelList({"velm/glm-5.3-flash", "velm/deepseek-v4.1-flash"}),
+        GatewayCase{"DeepSeekLowerCase", Reply(200, ModelList({"velm/glm-5.3-flash", "velm/deepseek-v4.1-flash"})),
                     KeyCheckOutcome::Accepted},
-        GatewayCase{"DeepSeekUpperCase", 200, ModelList({"VELM/DEEPSEEK-R2"}), KeyCheckOutcome::Accepted},
-        GatewayCase{"OnlyOtherModels", 200, ModelList({"claude-sonnet-5", "claude-haiku-5"}),
+        GatewayCase{"DeepSeekUpperCase", Reply(200, ModelList({"VELM/DEEPSEEK-R2"})), KeyCheckOutcome::Accepted},
+        GatewayCase{"OnlyOtherModels", Reply(200, ModelList({"claude-sonnet-5", "claude-haiku-5"})),
                     KeyCheckOutcome::NotDeepSeek},
-        GatewayCase{"EmptyList", 200, ModelList({}), KeyCheckOutcome::NotDeepSeek},
-        GatewayCase{"NoDataMember", 200, "{\"object\":\"list\"}", KeyCheckOutcome::NotDeepSeek},
-        GatewayCase{"BodyNotJson", 200, "deepseek is here, but not as JSON", KeyCheckOutcome::NotDeepSeek},
-        GatewayCase{"Unauthorized", 401, ModelList({"deepseek-v4"}), KeyCheckOutcome::Denied},
-        GatewayCase{"Forbidden", 403, "{\"error\":\"disabled\"}", KeyCheckOutcome::Denied},
-        GatewayCase{"NotFound", 404, "{}", KeyCheckOutcome::Accepted},
-        GatewayCase{"ServerError", 500, "oops", KeyCheckOutcome::Accepted}),
+        GatewayCase{"EmptyList", Reply(200, ModelList({})), KeyCheckOutcome::NotDeepSeek},
+        GatewayCase{"NoDataMember", Reply(200, "{\"object\":\"list\"}"), KeyCheckOutcome::NotDeepSeek},
+        GatewayCase{"BodyNotJson", Reply(200, "deepseek is here, but not as JSON"), KeyCheckOutcome::Accepted},
+        GatewayCase{"PortalPage", Reply(200, "<html><body>Sign in to the deepseek Wi-Fi</body></html>", "text/html"),
+                    KeyCheckOutcome::Accepted},
+        GatewayCase{"EmptyBody", Reply(200, ""), KeyCheckOutcome::Accepted},
+        GatewayCase{"Unauthorized", Reply(401, ModelList({"deepseek-v4"})), KeyCheckOutcome::Denied},
+        GatewayCase{"Forbidden", Reply(403, "{\"error\":\"disabled\"}"), KeyCheckOutcome::Denied},
+        GatewayCase{"NotFound", Reply(404, "{}"), KeyCheckOutcome::Accepted},
+        GatewayCase{"ServerError", Reply(500, "oops"), KeyCheckOutcome::Accepted}),
     [](const ::testing::TestParamInfo<GatewayCase>& info) { return std::string(info.param.name); });
+
+TEST(CheckKeyWithGateway, RedirectsAreNotFollowedAndNoAnswer) {
+    PrefixFixture prefix;
+    const int otherPort = GatewayPort() + 1;
+    for (int status : {301, 302, 307, 308}) {
+        SCOPED_TRACE(status);
+        FakeGateway elsewhere(Reply(200, ModelList({"claude-only"})), otherPort);
+        GatewayReply redirect = Reply(status, "");
+        redirect.location = "http://127.0.0.1:" + std::to_string(otherPort) + "/v1/models";
+        FakeGateway gateway(redirect);
+        EXPECT_EQ(CheckKeyWithGateway(L"sk-must-stay-home"), KeyCheckOutcome::Accepted);
+        EXPECT_EQ(gateway.Requests().size(), 1u);
+        EXPECT_TRUE(elsewhere.Requests().empty()) << "the key reached the host the redirect named";
+    }
+}
 
 TEST(CheckKeyWithGateway, NoGatewayListeningLetsTheApplyGoOn) {
     EXPECT_EQ(CheckKeyWithGateway(L"sk-nobody-listens"), KeyCheckOutcome::Accepted);

@@ -117,4 +117,20 @@ TEST_F(ResetTest, AKeyThatCouldNotBeDeletedIsReportedAsAFailure) {
     EXPECT_EQ(g_state.keyLine, L"Key: sk-stored");
 }
 
+TEST_F(ResetTest, ClaudeCodeSettingsThatKeepTheKeyAreReportedAsAFailure) {
+    Configure();
+    // Not UTF-8, so the clean-up cannot read it, but the entry is there.
+    const std::string unreadable = "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-stored\", \"NOTE\": \"kh\xF3" "a\"}}";
+    prefix.MakeFile(settings, unreadable);
+
+    const auto boxes = Reset(IDYES);
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Narrow(boxes[1].text), Narrow(L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại."));
+    EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(ReadRawFile(settings), unreadable);
+    EXPECT_FALSE(PathExists(StatePath(roots[0])));
+    EXPECT_FALSE(g_state.configured);
+}
+
 }  // namespace

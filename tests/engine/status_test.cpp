@@ -92,4 +92,24 @@ TEST_F(StatusTest, StatusTextFollowsTheLanguageAtTheNextRefresh) {
     EXPECT_EQ(g_state.keyLine, L"Key: k");
 }
 
+TEST(ShownKeyLine, MasksAllButTheEndsUnlessTheKeyIsShown) {
+    struct Case {
+        const char* name;
+        const wchar_t* key;
+        bool shown;
+        const wchar_t* line;
+    } cases[] = {
+        {"long key", L"sk-velmora-secret-0042", false, L"Key: sk-vel\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF0042"},
+        {"thirteen characters", L"abcdefghijklm", false, L"Key: abcdef\u25CF\u25CF\u25CF\u25CF\u25CF\u25CFjklm"},
+        {"twelve characters", L"abcdefghijkl", false, L"Key: \u25CF\u25CF\u25CF\u25CF\u25CF\u25CF"},
+        {"short key", L"abc", false, L"Key: \u25CF\u25CF\u25CF\u25CF\u25CF\u25CF"},
+        {"shown", L"sk-velmora-secret-0042", true, L"Key: sk-velmora-secret-0042"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ShownKeyLine(WString(KeyLinePrefix) + row.key, row.shown), row.line);
+    }
+    EXPECT_EQ(ShownKeyLine(L"", false), L"");
+}
+
 }  // namespace

@@ -158,6 +158,17 @@ TEST_F(WindowTest, StatusCardShowsTheConfiguration) {
     EXPECT_EQ(Pixel(200, 264), Palette::Outline);
 }
 
+TEST_F(WindowTest, KeyLineIsMaskedUnlessTheKeyIsShown) {
+    prefix.MakeFile(StatePath(classic), BuildStateDocument("sk-velmora-secret-0042"));
+    RefreshStatus();
+    const RECT keyLine{52, 312, 402, 328};
+    const std::vector<DWORD> masked = Region(keyLine);
+    Click(30, 183);
+    EXPECT_NE(Region(keyLine), masked);
+    Click(30, 183);
+    EXPECT_EQ(Region(keyLine), masked);
+}
+
 TEST_F(WindowTest, ShowKeyTogglesTheMask) {
     EXPECT_EQ(window.PasswordCharacter(), KeyMaskCharacter);
     Click(30, 183);
