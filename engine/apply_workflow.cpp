@@ -61,10 +61,10 @@ bool AnyRootHasGatewayProfile(const RootList& roots) {
 }
 
 void StopClaudeDesktop() {
-    for (const wchar_t* image : ClaudeImageNames) {
+    for (const DWORD id : FindClaudeDesktopProcesses()) {
         int exitCode = 0;
-        RunHiddenProcess(L"\"" + SystemProgramPath(L"taskkill.exe") + L"\" /F /IM " + image + L" /T", TaskkillWaitMs,
-                         exitCode);
+        RunHiddenProcess(L"\"" + SystemProgramPath(L"taskkill.exe") + L"\" /F /PID " + std::to_wstring(id) + L" /T",
+                         TaskkillWaitMs, exitCode);
     }
     WaitResponsively(nullptr, PauseAfterTaskkillMs);
 }

@@ -10,6 +10,7 @@ void RunApply();
 
 // Steps of the Apply, in the order it takes them.
 bool AnyRootHasGatewayProfile(const RootList& roots);
+// Ends each running Claude Desktop process with its children, by id.
 void StopClaudeDesktop();
 DeveloperSettingsPaths CollectDeveloperSettingsPaths();
 void WriteDeveloperSettings(const DeveloperSettingsPaths& list);

@@ -23,9 +23,22 @@ inline constexpr const wchar_t ConfigLibraryPiece[] = L"\\configLibrary";
 inline constexpr const wchar_t MetaFilePiece[] = L"\\_meta.json";
 inline constexpr const wchar_t StateFilePiece[] = L"\\.tarnwick.json";
 
-// Image names ended before the configuration is written.
-inline constexpr const wchar_t* ClaudeImageNames[] = {L"Claude.exe", L"claude.exe"};
+// Image name of the processes ended before the configuration is written,
+// compared without case. Claude Code's own client carries the same name.
+inline constexpr const wchar_t ClaudeImageName[] = L"claude.exe";
+// Beside the executable of an Electron build such as Claude Desktop.
+inline constexpr const wchar_t ElectronAppArchivePiece[] = L"\\resources\\app.asar";
 
-// Shell fallbacks when no executable is found.
+// Install folders below the local application-data folder.
+inline constexpr const wchar_t VersionedInstallPiece[] = L"\\AnthropicClaude";
+inline constexpr const wchar_t PerUserInstallPiece[] = L"\\Programs\\Claude";
+inline constexpr const wchar_t AppAliasPiece[] = L"\\Microsoft\\WindowsApps\\Claude.exe";
+// Machine-wide install folders.
+inline constexpr const wchar_t* MachineInstallFolders[] = {L"C:\\Program Files\\Claude",
+                                                           L"C:\\Program Files (x86)\\Claude"};
+// Package folder names start with these, below "WindowsApps" or "Packages".
+inline constexpr const wchar_t* ClaudePackagePrefixes[] = {L"Claude_", L"Anthropic.Claude_"};
+inline constexpr const wchar_t* PackageParentFolders[] = {L"WindowsApps", L"Packages"};
+
+// The shell's fallback when no executable is found.
 inline constexpr const wchar_t ClaudeProtocol[] = L"claude:";
-inline constexpr const wchar_t ClaudeBareName[] = L"Claude";

@@ -2,27 +2,91 @@
 
 #include "host/claude_desktop.h"
 #include "host/config_roots.h"
+#include "host/handles.h"
 #include "ui/text_catalogue.h"
 
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
-#include <initializer_list>
+#include <algorithm>
+#include <cwctype>
+#include <optional>
 
 namespace {
+
+using Version = std::vector<unsigned long long>;
+
+// The numbers of "app-1.0.10"; nothing for a name that is not a version.
+std::optional<Version> AppFolderVersion(const WString& name) {
+    const WString prefix = L"app-";
+    if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    Version version;
+    size_t at = prefix.size();
+    for (;;) {
+        const size_t end = std::min(name.find(L'.', at), name.size());
+        if (end == at || end - at > 18) return std::nullopt;
+        unsigned long long part = 0;
+        for (size_t i = at; i < end; ++i) {
+            if (!std::iswdigit(name[i])) return std::nullopt;
+            part = part * 10 + (name[i] - L'0');
+        }
+        version.push_back(part);
+        if (end == name.size()) return version;
+        at = end + 1;
+    }
+}
+
+bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix) {
+    return text.size() >= prefix.size() && SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Whether a folder of path is a package folder of Claude Desktop: its name
+// starts with a package prefix and its parent is a packages folder.
+bool IsInClaudePackage(std::wstring_view path) {
+    std::wstring_view parent;
+    for (size_t start = 0; start < path.size();) {
+        const size_t end = std::min(path.find(L'\\', start), path.size());
+        const std::wstring_view folder = path.substr(start, end - start);
+        for (const wchar_t* packages : PackageParentFolders) {
+            if (!SameTextIgnoringCase(parent, packages)) continue;
+            for (const wchar_t* prefix : ClaudePackagePrefixes) {
+                if (StartsWithIgnoringCase(folder, prefix)) return true;
+            }
+        }
+        parent = folder;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool IsInInstallFolder(const WString& image) {
+    const WString local = LocalAppDataFolder();
+    for (const WString& folder : {local + VersionedInstallPiece, local + PerUserInstallPiece,
+                                  WString(MachineInstallFolders[0]), WString(MachineInstallFolders[1])}) {
+        if (StartsWithIgnoringCase(image, folder + L"\\")) return true;
+    }
+    return IsInClaudePackage(ParentFolder(image));
+}
 
 void ChooseIfGreater(WString& choice, const WString& candidate) {
     if (PathExists(candidate) && (choice.empty() || IsGreaterPath(candidate, choice))) choice = candidate;
 }
 
 WString FindVersionedExe(const WString& local) {
-    const WString folder = local + L"\\AnthropicClaude";
+    const WString folder = local + VersionedInstallPiece;
     if (!PathExists(folder)) return {};
-    WString choice;
+    WString chosenName;
     for (const WString& name : FindFolderNames(folder + L"\\app-*")) {
-        ChooseIfGreater(choice, folder + L"\\" + name + L"\\claude.exe");
+        if (!PathExists(folder + L"\\" + name + L"\\claude.exe")) continue;
+        if (chosenName.empty() || IsNewerAppFolder(name, chosenName)) chosenName = name;
     }
-    return choice;
+    return chosenName.empty() ? WString() : folder + L"\\" + chosenName + L"\\claude.exe";
 }
 
 bool ShellOpens(const wchar_t* file) {
@@ -39,9 +103,27 @@ bool StartExe(const WString& path) {
     return ShellExecuteExW(&info);
 }
 
+WString ProcessImage(DWORD processId) {
+    KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process.Valid()) return {};
+    WString image(32768, L'\0');
+    DWORD size = static_cast<DWORD>(image.size());
+    if (!QueryFullProcessImageNameW(process.Get(), 0, image.data(), &size)) return {};
+    image.resize(size);
+    return image;
+}
+
 }  // namespace
 
 bool IsGreaterPath(const WString& candidate, const WString& choice) { return candidate.compare(choice) > 0; }
+
+bool IsNewerAppFolder(const WString& candidate, const WString& choice) {
+    const std::optional<Version> candidateVersion = AppFolderVersion(candidate);
+    const std::optional<Version> choiceVersion = AppFolderVersion(choice);
+    if (candidateVersion && choiceVersion) return *candidateVersion > *choiceVersion;
+    if (candidateVersion || choiceVersion) return candidateVersion.has_value();
+    return IsGreaterPath(candidate, choice);
+}
 
 WString FindPackagedDesktopExe(const WString& pattern, const WString& localAppData) {
     WString choice;
@@ -56,9 +138,9 @@ WString FindPackagedDesktopExe(const WString& pattern, const WString& localAppDa
 WString FindDesktopExe() {
     const WString local = LocalAppDataFolder();
     if (WString versioned = FindVersionedExe(local); !versioned.empty()) return versioned;
-    for (const WString& fixed : {local + L"\\Programs\\Claude\\Claude.exe", WString(L"C:\\Program Files\\Claude\\Claude.exe"),
-                                 WString(L"C:\\Program Files (x86)\\Claude\\Claude.exe"),
-                                 local + L"\\Microsoft\\WindowsApps\\Claude.exe"}) {
+    for (const WString& fixed : {local + PerUserInstallPiece + L"\\Claude.exe",
+                                 WString(MachineInstallFolders[0]) + L"\\Claude.exe",
+                                 WString(MachineInstallFolders[1]) + L"\\Claude.exe", local + AppAliasPiece}) {
         if (PathExists(fixed)) return fixed;
     }
     for (const wchar_t* pattern : ClaudePackagePatterns) {
@@ -67,10 +149,38 @@ WString FindDesktopExe() {
     return {};
 }
 
+// Claude Code's native client is one self-contained claude.exe, by default in
+// %USERPROFILE%\.local\bin. Claude Desktop is an Electron build, so the
+// folder of its claude.exe holds resources\app.asar, and it is installed
+// only where the launcher looks for it or in a Claude package folder. Both
+// must hold: neither an Electron program elsewhere nor a lone claude.exe in
+// an install folder is ended.
+bool IsClaudeDesktopImage(const WString& image) {
+    const WString folder = ParentFolder(image);
+    return !folder.empty() && SameTextIgnoringCase(std::wstring_view(image).substr(folder.size() + 1), ClaudeImageName) &&
+           PathExists(folder + ElectronAppArchivePiece) && IsInInstallFolder(image);
+}
+
+std::vector<DWORD> FindClaudeDesktopProcesses() {
+    std::vector<DWORD> found;
+    SnapshotHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.Valid()) return found;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+        if (!SameTextIgnoringCase(entry.szExeFile, ClaudeImageName)) continue;
+        const WString image = ProcessImage(entry.th32ProcessID);
+        if (!image.empty() && IsClaudeDesktopImage(image)) found.push_back(entry.th32ProcessID);
+    }
+    return found;
+}
+
 bool LaunchDesktop() {
     const WString exe = FindDesktopExe();
     if (!exe.empty() && StartExe(exe)) return true;
-    return ShellOpens(ClaudeProtocol) || ShellOpens(ClaudeBareName);
+    // No bare "Claude": the shell would search the current folder and PATH,
+    // where Claude Code's claude.exe or a stray download answers to it.
+    return ShellOpens(ClaudeProtocol);
 }
 
 void OpenDesktop() {

@@ -1,17 +1,33 @@
 #pragma once
-// Finds the installed Claude Desktop and starts it through the shell.
+// Finds the installed Claude Desktop, tells its processes from others of the
+// same name, and starts it through the shell.
 #include "host/text_files.h"
 
 #include <windows.h>
 // windows.h maps OpenDesktop to the window-station call OpenDesktopW.
 #undef OpenDesktop
 
+#include <vector>
+
 // Plain code-unit order; a longer path beats its own prefix.
 bool IsGreaterPath(const WString& candidate, const WString& choice);
+
+// Whether the app-* folder candidate holds a newer version than choice: the
+// numbers after "app-" compare part by part as numbers, a name that is no
+// version loses to one that is, and two such names go by text order.
+bool IsNewerAppFolder(const WString& candidate, const WString& choice);
 
 // The executable the search would start; empty when none exists.
 WString FindDesktopExe();
 WString FindPackagedDesktopExe(const WString& pattern, const WString& localAppData);
+
+// Whether a process image is Claude Desktop rather than another claude.exe,
+// such as Claude Code's command-line client.
+bool IsClaudeDesktopImage(const WString& image);
+
+// Ids of the running Claude Desktop processes; a process whose image path
+// cannot be read is not among them.
+std::vector<DWORD> FindClaudeDesktopProcesses();
 
 // True when the shell reports that it started something.
 bool LaunchDesktop();

@@ -58,6 +58,8 @@ struct GdiObjectTraits {
 };
 
 using FileHandle = ScopedHandle<FileHandleTraits>;
+// Process snapshots fail with INVALID_HANDLE_VALUE, as files do.
+using SnapshotHandle = ScopedHandle<FileHandleTraits>;
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
 using FindHandle = ScopedHandle<FindHandleTraits>;
 using GdiObject = ScopedHandle<GdiObjectTraits>;

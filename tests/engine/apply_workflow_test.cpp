@@ -40,28 +40,39 @@ FILETIME CreationTime(const WString& path) {
     return data.ftCreationTime;
 }
 
-TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
-    FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
-    const WString claude = prefix.Track(prefix.local + L"\\Programs\\Claude") + L"\\Claude.exe";
-    CreateDirectoryChain(ParentFolder(claude));
-    ASSERT_TRUE(CopyFileW(HelperPath(L"claude_helper.exe").c_str(), claude.c_str(), FALSE));
-    WString commandLine = L"\"" + claude + L"\" --stay";
+// Starts a copy of the Claude stand-in at path that keeps running.
+KernelHandle StartStayingCopy(const WString& path) {
+    CreateDirectoryChain(ParentFolder(path));
+    EXPECT_TRUE(CopyFileW(HelperPath(L"claude_helper.exe").c_str(), path.c_str(), FALSE));
+    WString commandLine = L"\"" + path + L"\" --stay";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION running{};
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    EXPECT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &running));
-    KernelHandle thread(running.hThread);
-    KernelHandle process(running.hProcess);
-    Sleep(300);
+    CloseHandle(running.hThread);
+    return KernelHandle(running.hProcess);
+}
 
+TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
+    FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
+    const WString install = prefix.Track(prefix.local + L"\\Programs\\Claude");
+    const WString claude = install + L"\\Claude.exe";
+    prefix.MakeFile(install + L"\\resources\\app.asar", "electron archive");
+    KernelHandle process = StartStayingCopy(claude);
+    // Claude Code's own client, with the same image name, must live on.
+    KernelHandle claudeCode = StartStayingCopy(prefix.Track(prefix.profile + L"\\.local") + L"\\bin\\claude.exe");
+    Sleep(300);
     const auto boxes = Apply(L"  sk-velmora-0001  ");
 
     ExpectOneBox(boxes, OkText, L"Thành công", MB_ICONINFORMATION);
     EXPECT_EQ(gateway.Requests().at(0).apiKey, "sk-velmora-0001");
     EXPECT_EQ(log.Lines(L"taskkill_commands.txt"),
-              (std::vector<std::string>{"\"C:\\windows\\system32\\taskkill.exe\" /F /IM Claude.exe /T",
-                                        "\"C:\\windows\\system32\\taskkill.exe\" /F /IM claude.exe /T"}));
+              std::vector<std::string>{"\"C:\\windows\\system32\\taskkill.exe\" /F /PID " +
+                                       std::to_string(GetProcessId(process.Get())) + " /T"});
+    EXPECT_EQ(WaitForSingleObject(claudeCode.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "Claude Code was ended";
+    TerminateProcess(claudeCode.Get(), 0);
+    WaitForSingleObject(claudeCode.Get(), 5000);
     ASSERT_EQ(WaitForSingleObject(process.Get(), 0), WAIT_OBJECT_0) << "Claude.exe is still running";
     FILETIME created, exited, kernel, user;
     GetProcessTimes(process.Get(), &created, &exited, &kernel, &user);
@@ -84,10 +95,10 @@ TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
     EXPECT_TRUE(g_state.configured);
     EXPECT_EQ(g_state.keyLine, L"Key: sk-velmora-0001");
     EXPECT_EQ(window.KeyFieldText(), L"  sk-velmora-0001  ") << "the field keeps the text as typed";
-    const auto launched = log.WaitForLines(L"launched.txt", 2);
-    ASSERT_EQ(launched.size(), 2u) << "the running copy, then the one the Apply started";
-    EXPECT_EQ(launched[1], Narrow(claude));
-    EXPECT_EQ(log.WaitForLines(L"inherited.txt", 2).at(1), "inherited:") << "the key stays out of Claude Desktop";
+    const auto launched = log.WaitForLines(L"launched.txt", 3);
+    ASSERT_EQ(launched.size(), 3u) << "the two running copies, then the one the Apply started";
+    EXPECT_EQ(launched[2], Narrow(claude));
+    EXPECT_EQ(log.WaitForLines(L"inherited.txt", 3).at(2), "inherited:") << "the key stays out of Claude Desktop";
     for (const wchar_t* name : {L"TWK_APIKEY", L"TWK_BASE_URL", L"TWK_MODEL"}) EXPECT_EQ(EnvironmentValue(name), L"");
 }
 

@@ -49,9 +49,10 @@ private:
     size_t launches_ = 0;
 };
 
-TEST_F(DesktopLauncherTest, VersionedInstallUsesTextOrder) {
-    Place(local + L"\\AnthropicClaude\\app-1.0.10\\claude.exe");
-    const WString expected = Place(local + L"\\AnthropicClaude\\app-1.0.9\\claude.exe");
+TEST_F(DesktopLauncherTest, VersionedInstallStartsTheNewestVersion) {
+    const WString expected = Place(local + L"\\AnthropicClaude\\app-1.0.10\\claude.exe");
+    Place(local + L"\\AnthropicClaude\\app-1.0.9\\claude.exe");
+    Place(local + L"\\AnthropicClaude\\app-latest\\claude.exe");
     prefix.MakeFolder(local + L"\\AnthropicClaude\\app-2");
     prefix.MakeFile(local + L"\\AnthropicClaude\\app-3", "a file, not a folder");
     Place(local + L"\\Programs\\Claude\\Claude.exe");
@@ -59,12 +60,21 @@ TEST_F(DesktopLauncherTest, VersionedInstallUsesTextOrder) {
     EXPECT_EQ(Launched(), Narrow(expected));
 }
 
-TEST(IsGreaterPath, PlainCodeUnitOrder) {
-    EXPECT_TRUE(IsGreaterPath(L"a\\app-1.0.9\\claude.exe", L"a\\app-1.0.10\\claude.exe"));
-    EXPECT_TRUE(IsGreaterPath(L"a\\app-1.0\\claude.exe", L"a\\app-1.0.1\\claude.exe"));
-    EXPECT_TRUE(IsGreaterPath(L"abc", L"ab"));
-    EXPECT_FALSE(IsGreaterPath(L"ab", L"ab"));
-    EXPECT_FALSE(IsGreaterPath(L"B", L"a"));
+TEST(IsNewerAppFolder, ComparesVersionNumbersAsNumbers) {
+    struct Case {
+        const wchar_t* candidate;
+        const wchar_t* choice;
+        bool newer;
+    } cases[] = {
+        {L"app-1.0.10", L"app-1.0.9", true},  {L"app-1.0.9", L"app-1.0.10", false}, {L"app-2", L"app-1.99.99", true},
+        {L"app-1.0.1", L"app-1.0", true},     {L"app-1.0", L"app-1.0", false},      {L"app-0.1", L"app-latest", true},
+        {L"app-latest", L"app-0.1", false},   {L"app-1..2", L"app-0.1", false},     {L"app-1.0-beta", L"app-0.9", false},
+        {L"app-b", L"app-a", true},           {L"app-", L"app-0", false},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(IsNewerAppFolder(row.candidate, row.choice), row.newer) << Narrow(row.candidate) << " vs "
+                                                                            << Narrow(row.choice);
+    }
 }
 
 TEST_F(DesktopLauncherTest, FixedLocationsInTheirOrder) {
@@ -139,13 +149,52 @@ TEST_F(DesktopLauncherTest, RegisteredProtocolCountsAsStarted) {
 }
 
 TEST_F(DesktopLauncherTest, NothingStartableWarnsOnlyFromTheButton) {
-    EXPECT_FALSE(LaunchDesktop());
+    // The shell would find these by the bare name "Claude": neither counts.
+    Place(prefix.Track(HelperPath(L"Claude.exe")));
+    const WString working = Place(prefix.Track(local + L"\\twk-working") + L"\\Claude.exe");
+    SetCurrentDirectoryW(ParentFolder(working).c_str());
+    const bool launched = LaunchDesktop();
+    SetCurrentDirectoryW(local.c_str());
+    EXPECT_FALSE(launched);
     MainWindowFixture window;
     MessageBoxWatcher boxes;
     OpenDesktop();
     ExpectOneBox(boxes.Boxes(), L"Không tìm thấy Claude Desktop.\n\nTải tại https://claude.ai/download", L"Thất bại",
                  MB_ICONWARNING);
     EXPECT_TRUE(log.Lines(L"launched.txt").empty());
+}
+
+// Claude Desktop's claude.exe against Claude Code's and other programs'.
+TEST_F(DesktopLauncherTest, TellsClaudeDesktopImagesFromOthers) {
+    const WString machine = L"C:\\Program Files\\Claude";
+    const WString store = L"C:\\Program Files\\WindowsApps";
+    prefix.Track(store + L"\\Claude_1.2.0.0_x64__pzs8sxrjxfjjc");
+    prefix.Track(L"C:\\Tools");
+    prefix.Track(prefix.profile + L"\\.local");
+    const WString package = prefix.MakePackage(L"Anthropic.Claude_x");
+    struct Case {
+        const char* name;
+        WString image;
+        bool electron;  // resources\app.asar beside it
+        bool desktop;
+    } cases[] = {
+        {"versioned install", local + L"\\AnthropicClaude\\app-1.0.1\\claude.exe", true, true},
+        {"per-user install", local + L"\\Programs\\Claude\\Claude.exe", true, true},
+        {"machine-wide install, other case", machine + L"\\CLAUDE.EXE", true, true},
+        {"Store package", store + L"\\Claude_1.2.0.0_x64__pzs8sxrjxfjjc\\app\\Claude.exe", true, true},
+        {"package data folder", package + L"\\LocalCache\\Local\\AnthropicClaude\\app-2\\claude.exe", true, true},
+        {"install folder without Electron", local + L"\\Programs\\Claude\\Claude.exe", false, false},
+        {"Claude Code's client", prefix.profile + L"\\.local\\bin\\claude.exe", false, false},
+        {"Electron elsewhere", L"C:\\Tools\\Claude\\claude.exe", true, false},
+        {"other name in an install", local + L"\\Programs\\Claude\\Claude Helper.exe", true, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RemoveTree(ParentFolder(row.image) + L"\\resources");
+        if (row.electron) prefix.MakeFile(ParentFolder(row.image) + L"\\resources\\app.asar", "archive");
+        EXPECT_EQ(IsClaudeDesktopImage(row.image), row.desktop);
+    }
+    RemoveTree(machine);
 }
 
 }  // namespace
