@@ -1,0 +1,110 @@
+// The real Claude Code, its Linux build, reads the settings that the scripts
+// write and talks to a gateway stand-in that speaks the Messages API.
+#include "engine/claude_code_settings.h"
+
+#include "engine/gateway_profile.h"
+#include "support/fake_gateway.h"
+#include "support/json_document.h"
+#include "support/test_support.h"
+#include "support/wine_unix.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+GatewayReply Reply(std::string body, std::string contentType) {
+    GatewayReply reply;
+    reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
+// A streamed Messages API answer that says text.
+std::string StreamedAnswer(const std::string& text) {
+    const std::string model(GatewayModelId);
+    const std::pair<const char*, Json> events[] = {
+        {"message_start",
+         {{"type", "message_start"},
+          {"message",
+           {{"id", "msg_twk"}, {"type", "message"}, {"role", "assistant"}, {"model", model},
+            {"content", Json::array()}, {"stop_reason", nullptr}, {"stop_sequence", nullptr},
+            {"usage", {{"input_tokens", 5}, {"output_tokens", 1}}}}}}},
+        {"content_block_start",
+         {{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "text"}, {"text", ""}}}}},
+        {"content_block_delta",
+         {{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", text}}}}},
+        {"content_block_stop", {{"type", "content_block_stop"}, {"index", 0}}},
+        {"message_delta",
+         {{"type", "message_delta"},
+          {"delta", {{"stop_reason", "end_turn"}, {"stop_sequence", nullptr}}},
+          {"usage", {{"output_tokens", 4}}}}},
+        {"message_stop", {{"type", "message_stop"}}},
+    };
+    std::string stream;
+    for (const auto& [name, data] : events) stream += "event: " + std::string(name) + "\ndata: " + data.dump() + "\n\n";
+    return stream;
+}
+
+class RealClaudeCodeTest : public ::testing::Test {
+protected:
+    PrefixFixture prefix;
+    // A throwaway profile: the scripts write into it, Claude Code runs in it.
+    WString home = prefix.MakeFolder(prefix.Track(prefix.temp + L"\\twk-claude-home"));
+    ScopedVariable profile{L"USERPROFILE", home};
+    WString settings = home + L"\\.claude\\settings.json";
+
+    struct Answer {
+        int exitCode;
+        std::string printed;
+        std::string errors;
+    };
+
+    // Runs claude -p on Linux with nothing but the profile and a plain PATH.
+    Answer Ask(const std::string& prompt) {
+        const Utf8String claude = WideToUtf8(EnvironmentValue(L"TWK_CLAUDE"));
+        EXPECT_FALSE(claude.empty()) << "TWK_CLAUDE names no Claude Code: run ./test.sh";
+        const int exitCode = RunUnixProgram(
+            {"/bin/sh", "-c",
+             "cd \"$1\" && exec env -i PATH=/usr/bin:/bin HOME=\"$1\" timeout 120 \"$2\" -p \"$3\" >\"$1/out.txt\" "
+             "2>\"$1/err.txt\"",
+             "sh", UnixPath(home), claude, prompt});
+        return {exitCode, ReadRawFile(home + L"\\out.txt"), ReadRawFile(home + L"\\err.txt")};
+    }
+};
+
+TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndNothingAfterReset) {
+    const std::string model(GatewayModelId);
+    FakeGateway gateway({{"/v1/models", Reply(ModelList({model}), "application/json")},
+                         {"/v1/messages", Reply(StreamedAnswer("Gateway says xin chào"), "text/event-stream")}},
+                        Reply("{}", "application/json"));
+    prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": {\"EDITOR\": \"vim\"}}");
+
+    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-real-client-0042", false));
+    const Answer applied = Ask("Say hello");
+    EXPECT_EQ(applied.exitCode, 0) << applied.errors;
+    EXPECT_NE(applied.printed.find("Gateway says xin chào"), std::string::npos) << applied.printed << applied.errors;
+
+    int messages = 0;
+    for (const GatewayRequest& request : gateway.Requests()) {
+        SCOPED_TRACE(request.method + " " + request.path);
+        EXPECT_EQ(request.authorization, "Bearer sk-real-client-0042");
+        if (request.method != "POST" || request.path != "/v1/messages") continue;
+        ++messages;
+        const Json body = ParseJson(request.body);
+        EXPECT_EQ(StringMember(body, "model"), model);
+        EXPECT_EQ(body.value("stream", false), true);
+    }
+    EXPECT_GE(messages, 1);
+    const Json written = ParseJson(ReadRawFile(settings));
+    EXPECT_EQ(StringMember(written, "theme"), "dark");
+    EXPECT_EQ(StringMember(written["env"], "EDITOR"), "vim");
+
+    const size_t requestsBeforeReset = gateway.Requests().size();
+    ASSERT_TRUE(CleanClaudeCodeSettings());
+    const Answer reset = Ask("Say hello");
+    EXPECT_NE(reset.exitCode, 0) << reset.printed;
+    EXPECT_EQ(gateway.Requests().size(), requestsBeforeReset) << "a request reached the gateway after the clean-up";
+    EXPECT_EQ(StringMember(ParseJson(ReadRawFile(settings))["env"], "EDITOR"), "vim");
+}
+
+}  // namespace
