@@ -63,7 +63,7 @@ bool AnyRootHasGatewayProfile(const RootList& roots) {
 void StopClaudeDesktop() {
     for (const DWORD id : FindClaudeDesktopProcesses()) {
         int exitCode = 0;
-        RunHiddenProcess(L"\"" + SystemProgramPath(L"taskkill.exe") + L"\" /F /PID " + std::to_wstring(id) + L" /T",
+        RunHiddenProcess(L"\"" + SystemProgramPath(L"taskkill.exe") + L"\" /F /PID " + DecimalText(id) + L" /T",
                          TaskkillWaitMs, exitCode);
     }
     WaitResponsively(nullptr, PauseAfterTaskkillMs);
@@ -77,7 +77,7 @@ DeveloperSettingsPaths CollectDeveloperSettingsPaths() {
     AddDeveloperSettingsPath(list, local + ClassicRootPiece + DeveloperSettingsFilePiece);
     AddDeveloperSettingsPath(list, roaming + ClassicRootPiece + DeveloperSettingsFilePiece);
     AddDeveloperSettingsPath(list, local + ClaudeFolderPiece + DeveloperSettingsFilePiece);
-    for (const wchar_t* pattern : ClaudePackagePatterns) AddPackageDeveloperSettingsPaths(list, pattern);
+    for (const wchar_t* pattern : ClaudePackagePatterns) AddPackageDeveloperSettingsPaths(list, local, pattern);
     return list;
 }
 

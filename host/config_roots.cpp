@@ -33,21 +33,22 @@ std::vector<WString> FindFolderNames(const WString& searchPath) {
     return names;
 }
 
-std::vector<WString> FindPackageFolders(const WString& pattern) {
+std::vector<WString> FindPackageFolders(const WString& local, const WString& pattern) {
     std::vector<WString> folders;
-    for (const WString& name : FindFolderNames(LocalAppDataFolder() + PackagesPiece + pattern)) {
-        folders.push_back(LocalAppDataFolder() + PackagesPiece + name);
+    for (const WString& name : FindFolderNames(local + PackagesPiece + pattern)) {
+        folders.push_back(local + PackagesPiece + name);
     }
     return folders;
 }
 
 void FindConfigRoots(RootList& roots) {
-    AddUnique(roots, LocalAppDataFolder() + ClassicRootPiece);
-    for (const wchar_t* pattern : ClaudePackagePatterns) AddPackageRoots(roots, pattern);
+    const WString local = LocalAppDataFolder();
+    AddUnique(roots, local + ClassicRootPiece);
+    for (const wchar_t* pattern : ClaudePackagePatterns) AddPackageRoots(roots, local, pattern);
 }
 
-void AddPackageRoots(RootList& roots, const WString& pattern) {
-    for (const WString& folder : FindPackageFolders(pattern)) {
+void AddPackageRoots(RootList& roots, const WString& local, const WString& pattern) {
+    for (const WString& folder : FindPackageFolders(local, pattern)) {
         AddUnique(roots, folder + PackageLocalCacheRootPiece);
         AddUnique(roots, folder + PackageLocalStateRootPiece);
     }
@@ -62,8 +63,8 @@ void AddDeveloperSettingsPath(DeveloperSettingsPaths& list, const WString& path)
     if (list.count < DeveloperSettingsPaths::Capacity) list.paths[list.count++] = path;
 }
 
-void AddPackageDeveloperSettingsPaths(DeveloperSettingsPaths& list, const WString& pattern) {
-    for (const WString& folder : FindPackageFolders(pattern)) {
+void AddPackageDeveloperSettingsPaths(DeveloperSettingsPaths& list, const WString& local, const WString& pattern) {
+    for (const WString& folder : FindPackageFolders(local, pattern)) {
         for (const wchar_t* piece : {PackageRoamingClaudePiece, PackageLocalCacheRootPiece, PackageLocalStateRootPiece}) {
             AddDeveloperSettingsPath(list, folder + piece + DeveloperSettingsFilePiece);
         }

@@ -22,13 +22,15 @@ WString RoamingAppDataFolder();
 // order the file system reports them; plain files are skipped.
 std::vector<WString> FindFolderNames(const WString& searchPath);
 
-// Full paths of the package folders that match pattern.
-std::vector<WString> FindPackageFolders(const WString& pattern);
+// Full paths of the package folders below the local application-data
+// folder local that match pattern.
+std::vector<WString> FindPackageFolders(const WString& local, const WString& pattern);
 
+// Asks the shell for the local application-data folder once per call.
 void FindConfigRoots(RootList& roots);
-void AddPackageRoots(RootList& roots, const WString& pattern);
+void AddPackageRoots(RootList& roots, const WString& local, const WString& pattern);
 void AddUnique(RootList& roots, const WString& candidate);
 
 // Appends while fewer than Capacity entries are present; drops otherwise.
 void AddDeveloperSettingsPath(DeveloperSettingsPaths& list, const WString& path);
-void AddPackageDeveloperSettingsPaths(DeveloperSettingsPaths& list, const WString& pattern);
+void AddPackageDeveloperSettingsPaths(DeveloperSettingsPaths& list, const WString& local, const WString& pattern);

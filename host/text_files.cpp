@@ -130,6 +130,15 @@ WString FindJsonStringValue(std::string_view json, std::string_view key) {
     return JsonUnescape(Utf8ToWide(json.substr(open + 1, close - open - 1)));
 }
 
+WString DecimalText(unsigned long number) {
+    WString digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + number % 10));
+        number /= 10;
+    } while (number != 0);
+    return digits;
+}
+
 bool PathExists(const WString& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 WString TempFolder() {

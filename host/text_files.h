@@ -22,6 +22,10 @@ void CreateDirectoryChain(const WString& directory);
 // is missing.
 WString FindJsonStringValue(std::string_view json, std::string_view key);
 
+// The number in decimal digits. (std::to_wstring would bring the C
+// runtime's whole printf into the program.)
+WString DecimalText(unsigned long number);
+
 // True when something (file or folder) stands at path.
 bool PathExists(const WString& path);
 

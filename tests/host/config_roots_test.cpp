@@ -13,7 +13,8 @@ protected:
     PrefixFixture prefix;
     void SetUp() override {
         // Other tests' package folders must not leak in here.
-        ASSERT_TRUE(FindPackageFolders(L"*Claude_*").empty()) << "the prefix's Packages folder is not empty";
+        ASSERT_TRUE(FindPackageFolders(LocalAppDataFolder(), L"*Claude_*").empty())
+            << "the prefix's Packages folder is not empty";
     }
     RootList Roots() {
         RootList roots;
@@ -62,11 +63,11 @@ TEST_F(ConfigRootsTest, DeveloperSettingsPathsStopAtThirtyTwo) {
     for (int i = 0; i < 10; ++i) prefix.MakePackage(L"Claude_" + std::to_wstring(i));
     DeveloperSettingsPaths list;
     for (int i = 0; i < 4; ++i) AddDeveloperSettingsPath(list, L"fixed" + std::to_wstring(i));
-    AddPackageDeveloperSettingsPaths(list, L"Claude_*");
-    AddPackageDeveloperSettingsPaths(list, L"Anthropic.Claude_*");
+    AddPackageDeveloperSettingsPaths(list, LocalAppDataFolder(), L"Claude_*");
+    AddPackageDeveloperSettingsPaths(list, LocalAppDataFolder(), L"Anthropic.Claude_*");
 
     ASSERT_EQ(list.count, 32);
-    const std::vector<WString> folders = FindPackageFolders(L"Claude_*");
+    const std::vector<WString> folders = FindPackageFolders(LocalAppDataFolder(), L"Claude_*");
     ASSERT_EQ(folders.size(), 10u);
     EXPECT_EQ(list.paths[4], folders[0] + L"\\LocalCache\\Roaming\\Claude\\developer_settings.json");
     EXPECT_EQ(list.paths[5], folders[0] + L"\\LocalCache\\Local\\Claude-3p\\developer_settings.json");

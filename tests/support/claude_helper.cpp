@@ -15,7 +15,7 @@ int main() {
     RecordLine(L"launched.txt", WideToUtf8(self));
     Utf8String inherited = "inherited:";
     for (const wchar_t* name : {L"TWK_APIKEY", L"TWK_BASE_URL", L"TWK_MODEL"}) {
-        if (!EnvironmentValue(name).empty()) inherited += " " + WideToUtf8(name);
+        if (!EnvironmentValue(name).empty()) inherited.append(" ").append(WideToUtf8(name));
     }
     RecordLine(L"inherited.txt", inherited);
     if (std::wcsstr(GetCommandLineW(), L"--stay")) Sleep(120000);

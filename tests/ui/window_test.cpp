@@ -1,5 +1,6 @@
 #include "ui/window_proc.h"
 
+#include "engine/apply_workflow.h"
 #include "engine/gateway_profile.h"
 #include "engine/status.h"
 #include "support/fake_gateway.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -229,6 +233,68 @@ TEST_F(WindowTest, EnterOnTheWindowItselfRunsApply) {
     MessageBoxWatcher boxes;
     Key(VK_RETURN);
     ExpectOneBox(boxes.Boxes(), L"Vui lòng nhập API key.", L"Thất bại", MB_ICONERROR);
+}
+
+// Runs the probe helper against the main window and waits for it to end.
+void RunWindowProbe(POINT look) {
+    WString commandLine = L"\"" + HelperPath(L"window_probe.exe") + L"\" " +
+                          DecimalText(static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(g_state.mainHwnd))) + L" " +
+                          DecimalText(look.x) + L" " + DecimalText(look.y);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION probe{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &probe)) {
+        return;
+    }
+    WaitForSingleObject(probe.hProcess, 20000);
+    CloseHandle(probe.hThread);
+    CloseHandle(probe.hProcess);
+}
+
+void ClickFromThisThread(POINT client) {
+    ClientToScreen(g_state.mainHwnd, &client);
+    INPUT inputs[2] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv(client.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+        input.mi.dy = MulDiv(client.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+    }
+    inputs[0].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof inputs[0]);
+}
+
+TEST_F(WindowTest, WindowStaysAliveWhileAnActionWaits) {
+    GatewayReply slow;
+    slow.body = ModelList({"deepseek-chat"});
+    slow.delayMs = 8000;
+    FakeGateway gateway(slow);
+    window.TypeKey(L"sk-slow-gateway-key");
+    std::atomic<ULONGLONG> probed{0};
+    std::thread other([&] {
+        Sleep(2500);  // well inside the key check
+        RunWindowProbe(HeaderPoint);
+        ClickFromThisThread({198, 227});  // Reset
+        probed = GetTickCount64();
+    });
+    MessageBoxWatcher boxes({IDOK, IDNO});
+    RunApply();
+    const ULONGLONG applied = GetTickCount64();
+    other.join();
+    Settle();
+
+    EXPECT_LT(probed.load(), applied) << "the probe did not run while the Apply waited";
+    const auto lines = log.Lines(L"probe.txt");
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines[0].rfind("answered ", 0), 0u) << lines[0];
+    EXPECT_LT(std::stoi(lines[0].substr(9)), 1000) << lines[0];
+    EXPECT_EQ(lines[1], "covered FF0000");
+    EXPECT_EQ(lines[2], "uncovered 121624") << "the uncovered window was not repainted";
+    const auto seen = boxes.Boxes();
+    ASSERT_GE(seen.size(), 1u);
+    EXPECT_EQ(Narrow(seen[0].caption), Narrow(UiText("ok_t"))) << "the Apply's own box comes first";
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(Narrow(seen[i].caption), Narrow(UiText("rst_t")));
+    EXPECT_TRUE(g_state.configured) << "no Reset ran";
 }
 
 TEST(HitTest, EdgesBelongToTheAreaOnTheirTopLeftOnly) {
