@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prints the figures the targets speak of; nothing here passes or fails on
 # speed. Run after ./test.sh, which builds what this measures.
-#   size:         stripped tarnwick.exe under 400 KB, system DLLs only
-#   first paint:  within 1.3 times a minimal Win32 window
-#   status:       one refresh under 1 ms
+#   size:         stripped tarnwick.exe at most 200 KB, system DLLs only
+#   first paint:  within 1.3 times a minimal Win32 window, in every run
+#   status:       one refresh under 1 ms, with no package folder and with ten
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/test
@@ -11,7 +11,8 @@ build=build/test
 cmake/release.sh >/dev/null
 cmake/release.sh build/release-again >/dev/null
 echo "== tarnwick.exe (release)"
-echo "size, stripped: $(stat -c %s dist/tarnwick.exe) bytes (target: under 409600)"
+size=$(stat -c %s dist/tarnwick.exe)
+echo "size, stripped: $size bytes = $((size / 1024)) KB (target: at most 200 KB = 204800 bytes)"
 echo "imports: $(x86_64-w64-mingw32-objdump -p dist/tarnwick.exe | awk '/DLL Name/{print $3}' | tr '\n' ' ')"
 if cmp -s build/release/tarnwick.exe build/release-again/tarnwick.exe; then
   echo "reproducible: two release builds are byte-for-byte the same"
@@ -19,7 +20,5 @@ else
   echo "reproducible: NO, two release builds differ"
 fi
 
-echo "== under Wine on a virtual display (first paint: median of 5 starts; target ratio 1.30 or less)"
-figures=$(cmake/testbed.sh "$build" --virtual-display -- bench/measure.sh "$build")
-echo "$figures"
-echo "$figures" | awk '/first paint/ {printf "first paint ratio: %.2f\n", $4 / $8}'
+echo "== under Wine on a virtual display"
+cmake/testbed.sh "$build" --virtual-display -- bench/measure.sh "$build"

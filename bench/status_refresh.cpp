@@ -23,8 +23,8 @@ int main() {
     PrefixFixture prefix;
     prefix.Track(prefix.local + L"\\Claude-3p");
     MainWindowFixture window;
-    std::printf("status refresh, 0 package folders: %.1f us\n", MeanRefreshMicroseconds(500));
+    std::printf("status refresh, 0 package folders: %.1f us (target: under 1000 us)\n", MeanRefreshMicroseconds(500));
     for (int i = 0; i < 10; ++i) prefix.MakePackage(L"Claude_bench" + std::to_wstring(i));
-    std::printf("status refresh, 10 package folders: %.1f us\n", MeanRefreshMicroseconds(500));
+    std::printf("status refresh, 10 package folders: %.1f us (target: under 1000 us)\n", MeanRefreshMicroseconds(500));
     return 0;
 }

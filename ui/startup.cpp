@@ -105,7 +105,6 @@ int RunMessageLoop() {
 }
 
 int RunTarnwick(HINSTANCE instance, int showCommand) {
-    InitCommonControlsFromSystem();
     CreateGdiObjects();
     HWND window = CreateMainWindow(instance);
     // Without a window there is nothing to show or to report into.
@@ -115,6 +114,9 @@ int RunTarnwick(HINSTANCE instance, int showCommand) {
     }
     ShowWindow(window, showCommand);
     UpdateWindow(window);
+    // Only after the first paint: loading comctl32 is the slowest step of
+    // the start, and without a manifest it registers nothing the window uses.
+    InitCommonControlsFromSystem();
     const int exitCode = RunMessageLoop();
     DeleteGdiObjects();
     return exitCode;
