@@ -1,3 +1,4 @@
+#include "ui/display_scale.h"
 #include "ui/startup.h"
 
 #include <cstdlib>
@@ -12,5 +13,6 @@ void __verbose_terminate_handler() { std::abort(); }
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     // DLLs that the shell loads later come from the system directory only.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    DeclareDpiAwareness();
     return RunTarnwick(instance, showCommand);
 }

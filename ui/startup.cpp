@@ -29,13 +29,32 @@ void InitCommonControlsFromSystem() {
     init(&controls);
 }
 
-void LoadIcons() {
-    g_state.bigIcon = LoadAppIcon(32, 32);
-    if (!g_state.bigIcon) g_state.bigIcon = LoadAppIcon(48, 48);
-    g_state.smallIcon = LoadAppIcon(16, 16);
+HICON LoadSquareIcon(int size) { return LoadAppIcon(size, size); }
+
+void LoadIcons(UINT dpi) {
+    g_state.bigIcon = LoadSquareIcon(SystemMetricForDpi(SM_CXICON, dpi));
+    if (!g_state.bigIcon) g_state.bigIcon = LoadSquareIcon(ScaleForDpi(48, dpi));
+    g_state.smallIcon = LoadSquareIcon(SystemMetricForDpi(SM_CXSMICON, dpi));
     if (!g_state.smallIcon) g_state.smallIcon = g_state.bigIcon;
-    g_state.logoIcon = LoadAppIcon(40, 40);
+    g_state.logoIcon = LoadSquareIcon(ScaleForDpi(40, dpi));
     if (!g_state.logoIcon) g_state.logoIcon = g_state.bigIcon;
+}
+
+void CreateFonts(UINT dpi) {
+    const auto height = [dpi](int pixels) { return ScaleForDpi(pixels, dpi); };
+    g_state.BodyFont = Font(L"Segoe UI", height(15), 400);
+    g_state.SmallFont = Font(L"Segoe UI", height(13), 400);
+    g_state.TitleFont = Font(L"Segoe UI", height(20), 600);
+    g_state.ButtonFont = Font(L"Segoe UI", height(14), 600);
+    g_state.KeyFont = Font(L"Consolas", height(15), 400);
+    g_state.LogoFont = Font(L"Segoe UI", height(22), 700);
+}
+
+void DeleteFonts() {
+    for (HFONT font : {g_state.BodyFont, g_state.SmallFont, g_state.TitleFont, g_state.ButtonFont, g_state.KeyFont,
+                       g_state.LogoFont}) {
+        DeleteObject(font);
+    }
 }
 
 void RegisterWindowClass(HINSTANCE instance) {
@@ -54,29 +73,26 @@ void RegisterWindowClass(HINSTANCE instance) {
 }  // namespace
 
 void CreateGdiObjects() {
-    g_state.BodyFont = Font(L"Segoe UI", 15, 400);
-    g_state.SmallFont = Font(L"Segoe UI", 13, 400);
-    g_state.TitleFont = Font(L"Segoe UI", 20, 600);
-    g_state.ButtonFont = Font(L"Segoe UI", 14, 600);
-    g_state.KeyFont = Font(L"Consolas", 15, 400);
-    g_state.LogoFont = Font(L"Segoe UI", 22, 700);
+    g_state.dpi = SystemDpi();
+    CreateFonts(g_state.dpi);
     g_state.editBrush = CreateSolidBrush(Palette::InputSurface);
-    LoadIcons();
+    LoadIcons(g_state.dpi);
+}
+
+void RecreateFonts() {
+    DeleteFonts();
+    CreateFonts(g_state.dpi);
 }
 
 void DeleteGdiObjects() {
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(g_state.BodyFont), static_cast<HGDIOBJ>(g_state.SmallFont),
-                           static_cast<HGDIOBJ>(g_state.TitleFont), static_cast<HGDIOBJ>(g_state.ButtonFont),
-                           static_cast<HGDIOBJ>(g_state.KeyFont), static_cast<HGDIOBJ>(g_state.LogoFont),
-                           static_cast<HGDIOBJ>(g_state.editBrush)}) {
-        DeleteObject(object);
-    }
+    DeleteFonts();
+    DeleteObject(g_state.editBrush);
 }
 
 HWND CreateMainWindow(HINSTANCE instance) {
     RegisterWindowClass(instance);
-    RECT frame{0, 0, ClientWidth, ClientHeight};
-    AdjustWindowRectEx(&frame, WindowStyle, FALSE, 0);
+    RECT frame{0, 0, ScaleForDpi(ClientWidth, g_state.dpi), ScaleForDpi(ClientHeight, g_state.dpi)};
+    AdjustWindowRectForDpi(frame, WindowStyle, g_state.dpi);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;

@@ -5,6 +5,7 @@
 #include "engine/status.h"
 #include "host/desktop_launcher.h"
 #include "host/handles.h"
+#include "ui/startup.h"
 #include "ui/text_catalogue.h"
 
 #include <windowsx.h>
@@ -15,18 +16,25 @@ constexpr UINT LineFlags = DT_SINGLELINE | DT_VCENTER;
 constexpr UINT CentredFlags = LineFlags | DT_CENTER;
 constexpr UINT RightFlags = LineFlags | DT_RIGHT;
 
-RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
+// Sizes are given for 96 DPI; these scale them to the state's DPI.
+int Px(const MainWindowState& state, int value) { return ScaleForDpi(value, state.dpi); }
+
+RECT Rect(const MainWindowState& state, int left, int top, int right, int bottom) {
+    return RECT{Px(state, left), Px(state, top), Px(state, right), Px(state, bottom)};
+}
 
 void StoreLayout(MainWindowState& state) {
-    state.headerRect = Rect(0, 0, 440, 88);
-    state.languageRect = Rect(368, 28, 416, 54);
-    state.showKeyRect = Rect(24, 172, 144, 194);
-    state.applyRect = Rect(24, 208, 144, 246);
-    state.resetRect = Rect(154, 208, 242, 246);
-    state.openRect = Rect(252, 208, 416, 246);
-    state.statusCard = Rect(24, 264, 416, 336);
-    state.footerRect = Rect(24, 348, 416, 404);
+    state.headerRect = Rect(state, 0, 0, 440, 88);
+    state.languageRect = Rect(state, 368, 28, 416, 54);
+    state.showKeyRect = Rect(state, 24, 172, 144, 194);
+    state.applyRect = Rect(state, 24, 208, 144, 246);
+    state.resetRect = Rect(state, 154, 208, 242, 246);
+    state.openRect = Rect(state, 252, 208, 416, 246);
+    state.statusCard = Rect(state, 24, 264, 416, 336);
+    state.footerRect = Rect(state, 24, 348, 416, 404);
 }
+
+const RECT KeyEditRect{30, 136, 410, 160};
 
 void TrackLeave(HWND window) {
     TRACKMOUSEEVENT track{};
@@ -66,16 +74,17 @@ void Text(HDC dc, const wchar_t* text, RECT r, HFONT font, COLORREF colour, UINT
     DrawTextW(dc, text, -1, &r, flags);
 }
 
-void DrawButton(HDC dc, HFONT font, const RECT& r, const wchar_t* text, bool primary, bool hover, bool pressed) {
+void DrawButton(HDC dc, const MainWindowState& state, const RECT& r, const wchar_t* text, bool primary, bool hover,
+                bool pressed) {
     COLORREF fill = primary ? Palette::Accent : Palette::Surface;
     if (pressed) {
         fill = primary ? Palette::AccentPressed : Palette::SurfacePressed;
     } else if (hover) {
         fill = primary ? Palette::AccentHover : Palette::SurfaceHover;
     }
-    FillRounded(dc, r, 10, fill);
-    if (!primary) OutlineRounded(dc, r, 10, Palette::Outline);
-    Text(dc, text, r, font, primary ? Palette::White : Palette::TextSecondary, CentredFlags);
+    FillRounded(dc, r, Px(state, 10), fill);
+    if (!primary) OutlineRounded(dc, r, Px(state, 10), Palette::Outline);
+    Text(dc, text, r, state.ButtonFont, primary ? Palette::White : Palette::TextSecondary, CentredFlags);
 }
 
 void DrawButtons(HDC dc, const MainWindowState& state) {
@@ -87,79 +96,101 @@ void DrawButtons(HDC dc, const MainWindowState& state) {
                    {state.resetRect, "reset", HitId::Reset},
                    {state.openRect, "open", HitId::OpenClaude}};
     for (const auto& button : buttons) {
-        DrawButton(dc, state.ButtonFont, button.rect, UiText(button.label), button.id == HitId::Apply,
-                   state.hoverId == button.id, state.pressedId == button.id);
+        DrawButton(dc, state, button.rect, UiText(button.label), button.id == HitId::Apply, state.hoverId == button.id,
+                   state.pressedId == button.id);
     }
 }
 
 void DrawHeader(HDC dc, const RECT& client, const MainWindowState& state) {
     Fill(dc, state.headerRect, Palette::HeaderBackground);
-    Fill(dc, Rect(0, 87, client.right, 88), Palette::Outline);
-    const RECT logo = Rect(24, 22, 64, 62);
+    Fill(dc, RECT{0, Px(state, 87), client.right, Px(state, 88)}, Palette::Outline);
+    const RECT logo = Rect(state, 24, 22, 64, 62);
     if (state.logoIcon) {
-        DrawIconEx(dc, logo.left, logo.top, state.logoIcon, 40, 40, 0, nullptr, DI_NORMAL);
+        DrawIconEx(dc, logo.left, logo.top, state.logoIcon, logo.right - logo.left, logo.bottom - logo.top, 0, nullptr,
+                   DI_NORMAL);
     } else {
-        FillRounded(dc, logo, 10, Palette::LogoSurface);
-        OutlineRounded(dc, logo, 10, Palette::Outline);
+        FillRounded(dc, logo, Px(state, 10), Palette::LogoSurface);
+        OutlineRounded(dc, logo, Px(state, 10), Palette::Outline);
         const wchar_t letter[] = {WindowTitle[0], L'\0'};
         Text(dc, letter, logo, state.LogoFont, Palette::Accent, CentredFlags);
     }
-    const int textRight = state.languageRect.left - 8;
-    Text(dc, WindowTitle, Rect(76, 22, textRight, 48), state.TitleFont, Palette::TextPrimary, LineFlags);
-    Text(dc, UiText("sub"), Rect(76, 48, textRight, 70), state.SmallFont, Palette::TextMuted, LineFlags);
+    const int textRight = state.languageRect.left - Px(state, 8);
+    Text(dc, WindowTitle, RECT{Px(state, 76), Px(state, 22), textRight, Px(state, 48)}, state.TitleFont,
+         Palette::TextPrimary, LineFlags);
+    Text(dc, UiText("sub"), RECT{Px(state, 76), Px(state, 48), textRight, Px(state, 70)}, state.SmallFont,
+         Palette::TextMuted, LineFlags);
 
     const bool hover = state.hoverId == HitId::Language;
-    FillRounded(dc, state.languageRect, 8, hover ? Palette::SurfaceHover : Palette::Surface);
-    OutlineRounded(dc, state.languageRect, 8, Palette::Outline);
+    FillRounded(dc, state.languageRect, Px(state, 8), hover ? Palette::SurfaceHover : Palette::Surface);
+    OutlineRounded(dc, state.languageRect, Px(state, 8), Palette::Outline);
     Text(dc, UiText("lang"), state.languageRect, state.SmallFont, hover ? Palette::TextPrimary : Palette::TextSecondary,
          CentredFlags);
 }
 
 void DrawKeyArea(HDC dc, const MainWindowState& state) {
-    Text(dc, UiText("key"), Rect(24, 104, 416, 122), state.SmallFont, Palette::TextSecondary, LineFlags);
-    OutlineRounded(dc, Rect(23, 130, 417, 166), 8, Palette::Outline);
+    Text(dc, UiText("key"), Rect(state, 24, 104, 416, 122), state.SmallFont, Palette::TextSecondary, LineFlags);
+    OutlineRounded(dc, Rect(state, 23, 130, 417, 166), Px(state, 8), Palette::Outline);
 
     const RECT& hit = state.showKeyRect;
-    const RECT box = Rect(hit.left, hit.top + 3, hit.left + 16, hit.top + 19);
-    FillRounded(dc, box, 4, Palette::Surface);
-    OutlineRounded(dc, box, 4, state.showKey ? Palette::Accent : Palette::Outline);
+    const RECT box{hit.left, hit.top + Px(state, 3), hit.left + Px(state, 16), hit.top + Px(state, 19)};
+    FillRounded(dc, box, Px(state, 4), Palette::Surface);
+    OutlineRounded(dc, box, Px(state, 4), state.showKey ? Palette::Accent : Palette::Outline);
     if (state.showKey) Text(dc, L"\u2713", box, state.SmallFont, Palette::Accent, CentredFlags);
-    Text(dc, UiText("show"), Rect(hit.left + 22, hit.top, hit.right + 40, hit.bottom), state.SmallFont,
-         Palette::TextMuted, LineFlags);
+    Text(dc, UiText("show"), RECT{hit.left + Px(state, 22), hit.top, hit.right + Px(state, 40), hit.bottom},
+         state.SmallFont, Palette::TextMuted, LineFlags);
 }
 
 void DrawStatusCard(HDC dc, const MainWindowState& state) {
     const RECT& card = state.statusCard;
-    FillRounded(dc, card, 10, state.configured ? Palette::OkSurface : Palette::Surface);
-    OutlineRounded(dc, card, 10, state.configured ? Palette::OkOutline : Palette::Outline);
-    Text(dc, UiText("status"), Rect(card.left + 14, card.top + 10, card.right - 14, card.top + 28), state.SmallFont,
-         Palette::TextMuted, LineFlags);
-    Text(dc, L"\u25CF", Rect(card.left + 14, card.top + 36, card.left + 26, card.top + 48), state.SmallFont,
-         state.configured ? Palette::OkDot : Palette::TextMuted, CentredFlags);
-    Text(dc, state.statusText.c_str(), Rect(card.left + 28, card.top + 32, card.right - 14, card.top + 50),
-         state.BodyFont, state.configured ? Palette::TextPrimary : Palette::TextSecondary, LineFlags);
+    const auto px = [&state](int value) { return Px(state, value); };
+    FillRounded(dc, card, px(10), state.configured ? Palette::OkSurface : Palette::Surface);
+    OutlineRounded(dc, card, px(10), state.configured ? Palette::OkOutline : Palette::Outline);
+    Text(dc, UiText("status"), RECT{card.left + px(14), card.top + px(10), card.right - px(14), card.top + px(28)},
+         state.SmallFont, Palette::TextMuted, LineFlags);
+    Text(dc, L"\u25CF", RECT{card.left + px(14), card.top + px(36), card.left + px(26), card.top + px(48)},
+         state.SmallFont, state.configured ? Palette::OkDot : Palette::TextMuted, CentredFlags);
+    Text(dc, state.statusText.c_str(),
+         RECT{card.left + px(28), card.top + px(32), card.right - px(14), card.top + px(50)}, state.BodyFont,
+         state.configured ? Palette::TextPrimary : Palette::TextSecondary, LineFlags);
     if (!state.keyLine.empty()) {
         Text(dc, ShownKeyLine(state.keyLine, state.showKey).c_str(),
-             Rect(card.left + 28, card.top + 48, card.right - 14, card.bottom - 8), state.SmallFont, Palette::TextMuted,
-             LineFlags);
+             RECT{card.left + px(28), card.top + px(48), card.right - px(14), card.bottom - px(8)}, state.SmallFont,
+             Palette::TextMuted, LineFlags);
     }
 }
 
 void DrawFooter(HDC dc, const MainWindowState& state) {
     Text(dc, UiText("footer"), state.footerRect, state.SmallFont, Palette::TextFooter, DT_WORDBREAK);
-    Text(dc, VersionText, Rect(24, 424, 80, 444), state.SmallFont, Palette::TextVersion, LineFlags);
-    Text(dc, UiText("gw"), Rect(94, 424, 416, 444), state.SmallFont, Palette::TextGateway, RightFlags);
+    Text(dc, VersionText, Rect(state, 24, 424, 80, 444), state.SmallFont, Palette::TextVersion, LineFlags);
+    Text(dc, UiText("gw"), Rect(state, 94, 424, 416, 444), state.SmallFont, Palette::TextGateway, RightFlags);
 }
 
 // --- messages --------------------------------------------------------------
 
+// Puts the key edit where the layout says, with the key font.
+void PlaceKeyEdit() {
+    const RECT r = Rect(g_state, KeyEditRect.left, KeyEditRect.top, KeyEditRect.right, KeyEditRect.bottom);
+    SetWindowPos(g_state.keyEdit, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(g_state.keyEdit, WM_SETFONT, reinterpret_cast<WPARAM>(g_state.KeyFont), TRUE);
+}
+
+// Fonts and layout for dpi.
+void AdoptDpi(UINT dpi) {
+    if (dpi != g_state.dpi) {
+        g_state.dpi = dpi;
+        RecreateFonts();
+    }
+    StoreLayout(g_state);
+}
+
 void OnCreate(HWND window) {
     g_state.mainHwnd = window;
-    StoreLayout(g_state);
-    g_state.keyEdit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_PASSWORD | ES_AUTOHSCROLL, 30, 136,
-                                      380, 24, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(KeyEditId)),
+    AdoptDpi(WindowDpi(window));
+    g_state.keyEdit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_PASSWORD | ES_AUTOHSCROLL, 0, 0, 0,
+                                      0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(KeyEditId)),
                                       GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(g_state.keyEdit, WM_SETFONT, reinterpret_cast<WPARAM>(g_state.KeyFont), TRUE);
+    PlaceKeyEdit();
     SendMessageW(g_state.keyEdit, EM_SETPASSWORDCHAR, KeyMaskCharacter, 0);
     RefreshStatus();
     SetFocus(g_state.keyEdit);
@@ -232,6 +263,16 @@ void OnButtonUp(HWND window, int x, int y) {
     if (id != HitId::None && id == was) RunAction(id);
 }
 
+// Moved to a display of another DPI: new fonts and layout, and the size
+// and place that Windows suggests.
+void OnDpiChanged(HWND window, UINT dpi, const RECT& suggested) {
+    AdoptDpi(dpi);
+    PlaceKeyEdit();
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateAll(window);
+}
+
 void OnMouseLeave(HWND window) {
     g_state.hoverId = HitId::None;
     g_state.pressedId = HitId::None;
@@ -280,6 +321,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_LBUTTONDOWN: OnButtonDown(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
         case WM_LBUTTONUP: OnButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
         case WM_MOUSELEAVE: OnMouseLeave(window); return 0;
+        case WM_DPICHANGED: OnDpiChanged(window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
         default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

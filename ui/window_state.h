@@ -2,6 +2,7 @@
 // The one record the window, the actions and the status refresh share. Read
 // and written on the window's thread only.
 #include "host/text_files.h"
+#include "ui/display_scale.h"
 
 #include <windows.h>
 
@@ -20,6 +21,8 @@ struct MainWindowState {
     WString keyLine;
     int hoverId = None;
     int pressedId = None;
+    // The DPI that the fonts and the layout rectangles are made for.
+    UINT dpi = BaseDpi;
 
     RECT headerRect{};
     RECT languageRect{};

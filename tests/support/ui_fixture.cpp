@@ -1,6 +1,7 @@
 #include "support/ui_fixture.h"
 
 #include "support/test_support.h"
+#include "ui/display_scale.h"
 #include "ui/startup.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,8 @@ void MessageBoxWatcher::Answer(HWND box) {
 }
 
 MainWindowFixture::MainWindowFixture() {
+    // As the program does first; it holds for the process once made.
+    DeclareDpiAwareness();
     g_state = MainWindowState{};
     CreateGdiObjects();
     CreateMainWindow(GetModuleHandleW(nullptr));

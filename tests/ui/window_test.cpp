@@ -6,6 +6,7 @@
 #include "support/fake_gateway.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
+#include "ui/shown_window_fixture.h"
 #include "ui/text_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -16,93 +17,7 @@
 
 namespace {
 
-// The real window on the virtual display, driven by real input and read
-// back from the screen.
-class WindowTest : public ::testing::Test {
-protected:
-    PrefixFixture prefix;
-    HelperLog log{prefix};
-    WString classic = prefix.Track(prefix.local + L"\\Claude-3p");
-    MainWindowFixture window;
-
-    void SetUp() override {
-        ShowWindow(g_state.mainHwnd, SW_SHOWNORMAL);
-        SetForegroundWindow(g_state.mainHwnd);
-        SetFocus(g_state.keyEdit);
-        Settle();
-    }
-
-    static void Settle() {
-        for (int i = 0; i < 5; ++i) {
-            MainWindowFixture::Pump();
-            Sleep(30);
-        }
-        UpdateWindow(g_state.mainHwnd);
-    }
-
-    static void SendMouse(DWORD flags, int x = 0, int y = 0) {
-        POINT point{x, y};
-        ClientToScreen(g_state.mainHwnd, &point);
-        INPUT input{};
-        input.type = INPUT_MOUSE;
-        input.mi.dx = MulDiv(point.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
-        input.mi.dy = MulDiv(point.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
-        input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-        SendInput(1, &input, sizeof input);
-        Settle();
-    }
-    static void MoveTo(int x, int y) { SendMouse(0, x, y); }
-    static void Press(int x, int y) { SendMouse(MOUSEEVENTF_LEFTDOWN, x, y); }
-    static void Release(int x, int y) { SendMouse(MOUSEEVENTF_LEFTUP, x, y); }
-    static void Click(int x, int y) {
-        Press(x, y);
-        Release(x, y);
-    }
-
-    static void Key(WORD key) {
-        INPUT inputs[2] = {};
-        for (INPUT& input : inputs) {
-            input.type = INPUT_KEYBOARD;
-            input.ki.wVk = key;
-        }
-        inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, inputs, sizeof inputs[0]);
-        Settle();
-    }
-
-    // What the screen shows in a client rectangle, as 32-bit pixels.
-    static std::vector<DWORD> Region(const RECT& r) {
-        Settle();
-        const int width = r.right - r.left;
-        const int height = r.bottom - r.top;
-        POINT origin{r.left, r.top};
-        ClientToScreen(g_state.mainHwnd, &origin);
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-        SelectObject(memory, previous);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
-        GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        return pixels;
-    }
-
-    // The colour on the screen at a client point of the window.
-    static COLORREF Pixel(int x, int y) {
-        Settle();
-        return ScreenPixel(g_state.mainHwnd, x, y);
-    }
-};
+class WindowTest : public ShownWindowTest {};
 
 // Points inside each element that no text covers.
 constexpr POINT BackgroundPoint{430, 410};
@@ -295,6 +210,48 @@ TEST_F(WindowTest, WindowStaysAliveWhileAnActionWaits) {
     EXPECT_EQ(Narrow(seen[0].caption), Narrow(UiText("ok_t"))) << "the Apply's own box comes first";
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(Narrow(seen[i].caption), Narrow(UiText("rst_t")));
     EXPECT_TRUE(g_state.configured) << "no Reset ran";
+}
+
+// The client rectangle and the key edit's place in client pixels.
+RECT ClientArea() {
+    RECT client{};
+    GetClientRect(g_state.mainHwnd, &client);
+    return client;
+}
+
+RECT KeyEditPlace() {
+    RECT edit{};
+    GetWindowRect(g_state.keyEdit, &edit);
+    MapWindowPoints(nullptr, g_state.mainHwnd, reinterpret_cast<POINT*>(&edit), 2);
+    return edit;
+}
+
+TEST_F(WindowTest, MovingToADisplayOfAnotherScaleLaysTheWindowOutAgain) {
+    EXPECT_EQ(g_state.dpi, 96u);
+    EXPECT_EQ(ClientArea().right, 440);
+    // What Windows would suggest: the frame as it is around a 660 x 690 client.
+    RECT frame{};
+    GetWindowRect(g_state.mainHwnd, &frame);
+    const int frameWidth = frame.right - frame.left - 440;
+    const int frameHeight = frame.bottom - frame.top - 460;
+    RECT suggested{100, 50, 100 + 660 + frameWidth, 50 + 690 + frameHeight};
+    SendMessageW(g_state.mainHwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    Settle();
+
+    EXPECT_EQ(g_state.dpi, 144u);
+    EXPECT_EQ(ClientArea().right, 660);
+    EXPECT_EQ(ClientArea().bottom, 690);
+    const RECT edit = KeyEditPlace();
+    EXPECT_EQ(edit.left, 45);
+    EXPECT_EQ(edit.top, 204);
+    EXPECT_EQ(edit.bottom - edit.top, 36);
+    EXPECT_EQ(g_state.applyRect.left, 36);
+    EXPECT_EQ(g_state.applyRect.bottom, 369);
+    LOGFONTW font{};
+    GetObjectW(g_state.KeyFont, sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, 23) << "15 pixels at 150 %";
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(g_state.keyEdit, WM_GETFONT, 0, 0)), g_state.KeyFont);
+    EXPECT_EQ(Pixel(48, 360), Palette::Accent);
 }
 
 TEST(HitTest, EdgesBelongToTheAreaOnTheirTopLeftOnly) {
