@@ -1,6 +1,5 @@
 #include "ui/startup.h"
 
-#include "engine/apply_workflow.h"
 #include "ui/app_icon.h"
 #include "ui/window_proc.h"
 #include "ui/window_state.h"
@@ -107,7 +106,7 @@ HWND CreateMainWindow(HINSTANCE instance) {
 
 void ProcessMessage(const MSG& message) {
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && GetFocus() == g_state.keyEdit) {
-        RunApply();
+        RunAction(HitId::Apply);
         return;
     }
     TranslateMessage(&message);

@@ -230,6 +230,10 @@ void OnButtonDown(HWND window, int x, int y) {
     InvalidateAll(window);
 }
 
+// An action waits with the window alive, and a message that another program
+// sends meanwhile reaches this procedure: it must not start a second one.
+bool actionRunning = false;
+
 void ToggleLanguage() {
     g_state.UiLanguage ^= 1;
     RefreshStatus();
@@ -241,17 +245,6 @@ void ToggleShowKey() {
     SendMessageW(g_state.keyEdit, EM_SETPASSWORDCHAR, wasShown ? KeyMaskCharacter : 0, 0);
     InvalidateRect(g_state.keyEdit, nullptr, TRUE);
     InvalidateAll(g_state.mainHwnd);
-}
-
-void RunAction(int id) {
-    switch (id) {
-        case HitId::Apply: RunApply(); break;
-        case HitId::Reset: ResetWorkflow(); break;
-        case HitId::Language: ToggleLanguage(); break;
-        case HitId::ShowKey: ToggleShowKey(); break;
-        case HitId::OpenClaude: OpenDesktop(); break;
-        default: break;
-    }
 }
 
 void OnButtonUp(HWND window, int x, int y) {
@@ -287,6 +280,20 @@ LRESULT OnEditColour(HDC dc) {
 
 }  // namespace
 
+void RunAction(int id) {
+    if (actionRunning) return;
+    actionRunning = true;
+    switch (id) {
+        case HitId::Apply: RunApply(); break;
+        case HitId::Reset: ResetWorkflow(); break;
+        case HitId::Language: ToggleLanguage(); break;
+        case HitId::ShowKey: ToggleShowKey(); break;
+        case HitId::OpenClaude: OpenDesktop(); break;
+        default: break;
+    }
+    actionRunning = false;
+}
+
 void PaintWindow(HDC dc, const RECT& client, const MainWindowState& state) {
     SetBkMode(dc, TRANSPARENT);
     Fill(dc, client, Palette::WindowBackground);
@@ -315,7 +322,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_DESTROY: PostQuitMessage(0); return 0;
         case WM_PAINT: OnPaint(window); return 0;
         case WM_ERASEBKGND: return 1;
-        case WM_KEYDOWN: if (wParam == VK_RETURN) RunApply(); return 0;
+        case WM_KEYDOWN: if (wParam == VK_RETURN) RunAction(HitId::Apply); return 0;
         case WM_CTLCOLOREDIT: return OnEditColour(reinterpret_cast<HDC>(wParam));
         case WM_MOUSEMOVE: OnMouseMove(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
         case WM_LBUTTONDOWN: OnButtonDown(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;

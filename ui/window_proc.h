@@ -40,3 +40,5 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // Draws the whole client area from the window state onto any DC.
 void PaintWindow(HDC dc, const RECT& client, const MainWindowState& state);
 int HitTest(const MainWindowState& state, int x, int y);
+// Runs the action of a clickable area; nothing while another one runs.
+void RunAction(int id);

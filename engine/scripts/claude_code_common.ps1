@@ -17,15 +17,21 @@ function Test-Container($value) {
 }
 
 # True when a container nests deeper than ConvertTo-Json would write whole.
-function Test-TooDeep($value, [int]$level) {
-    if ($level -gt $jsonDepth) { return $true }
-    if ($value -is [Management.Automation.PSCustomObject]) {
-        foreach ($property in $value.PSObject.Properties) {
-            if ((Test-Container $property.Value) -and (Test-TooDeep $property.Value ($level + 1))) { return $true }
+# A stack of its own rather than recursion: no call depth to run out of.
+function Test-TooDeep($document) {
+    $pending = New-Object System.Collections.Stack
+    $pending.Push([object[]]@(0, $document))
+    while ($pending.Count -gt 0) {
+        $level, $value = $pending.Pop()
+        if ($level -gt $jsonDepth) { return $true }
+        $children = New-Object System.Collections.ArrayList
+        if ($value -is [Management.Automation.PSCustomObject]) {
+            foreach ($property in $value.PSObject.Properties) { [void]$children.Add($property.Value) }
+        } else {
+            foreach ($item in $value) { [void]$children.Add($item) }
         }
-    } else {
-        foreach ($item in $value) {
-            if ((Test-Container $item) -and (Test-TooDeep $item ($level + 1))) { return $true }
+        foreach ($child in $children) {
+            if (Test-Container $child) { $pending.Push([object[]]@(($level + 1), $child)) }
         }
     }
     return $false
@@ -44,7 +50,7 @@ function Read-JsonText([string]$text) {
     # Keep ISO dates as text where ConvertFrom-Json would turn them into dates.
     if ((Get-Command ConvertFrom-Json).Parameters.ContainsKey('DateKind')) { $options['DateKind'] = 'String' }
     try { $document = ConvertFrom-Json -InputObject $text @options } catch { return $read }
-    if ($document -isnot [Management.Automation.PSCustomObject] -or (Test-TooDeep $document 0)) { return $read }
+    if ($document -isnot [Management.Automation.PSCustomObject] -or (Test-TooDeep $document)) { return $read }
     $read.Object = $true
     $read.Document = $document
     return $read

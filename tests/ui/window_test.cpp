@@ -189,16 +189,20 @@ TEST_F(WindowTest, WindowStaysAliveWhileAnActionWaits) {
     std::thread other([&] {
         Sleep(2500);  // well inside the key check
         RunWindowProbe(HeaderPoint);
+        // Sent, not posted: it reaches the window procedure during the wait.
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(g_state.mainHwnd, WM_KEYDOWN, VK_RETURN, 0, SMTO_NORMAL, 3000, &result);
         ClickFromThisThread({198, 227});  // Reset
         probed = GetTickCount64();
     });
     MessageBoxWatcher boxes({IDOK, IDNO});
-    RunApply();
+    RunAction(HitId::Apply);
     const ULONGLONG applied = GetTickCount64();
     other.join();
     Settle();
 
     EXPECT_LT(probed.load(), applied) << "the probe did not run while the Apply waited";
+    EXPECT_EQ(gateway.Requests().size(), 1u) << "a second Apply started inside the first";
     const auto lines = log.Lines(L"probe.txt");
     ASSERT_EQ(lines.size(), 3u);
     ASSERT_EQ(lines[0].rfind("answered ", 0), 0u) << lines[0];
