@@ -17,6 +17,8 @@ protected:
     MainWindowFixture window;
 
     void SetUp() override {
+        // The pointer may still rest where an earlier test left it.
+        SetCursorPos(0, 0);
         ShowWindow(g_state.mainHwnd, SW_SHOWNORMAL);
         SetForegroundWindow(g_state.mainHwnd);
         SetFocus(g_state.keyEdit);
