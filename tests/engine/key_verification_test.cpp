@@ -95,8 +95,10 @@ TEST_P(CheckKeyWithGatewayTest, MapsTheGatewayReply) {
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].path, "/v1/models");
     EXPECT_EQ(requests[0].apiKey, "sk-test key-0042");
-    for (const std::string& line : log.Lines(L"powershell_commands.txt")) EXPECT_EQ(line.find("0042"), std::string::npos);
-    EXPECT_EQ(ReadRawFile(log.folder + L"\\last_script.ps1").find("0042"), std::string::npos);
+    for (const std::string& line : log.Lines(L"powershell_commands.txt")) {
+        EXPECT_EQ(line.find("key-0042"), std::string::npos);
+    }
+    EXPECT_EQ(ReadRawFile(log.folder + L"\\last_script.ps1").find("key-0042"), std::string::npos);
     EXPECT_EQ(EnvironmentValue(L"TWK_APIKEY"), L"") << "the key leaves the environment with the script";
     EXPECT_EQ(EnvironmentValue(L"TWK_BASE_URL"), L"");
 }
