@@ -12,13 +12,6 @@
 
 namespace {
 
-GatewayReply Reply(std::string body, std::string contentType) {
-    GatewayReply reply;
-    reply.body = std::move(body);
-    reply.contentType = std::move(contentType);
-    return reply;
-}
-
 // A streamed Messages API answer that says text.
 std::string StreamedAnswer(const std::string& text) {
     const std::string model(GatewayModelId);
@@ -74,9 +67,9 @@ protected:
 
 TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndNothingAfterReset) {
     const std::string model(GatewayModelId);
-    FakeGateway gateway({{"/v1/models", Reply(ModelList({model}), "application/json")},
-                         {"/v1/messages", Reply(StreamedAnswer("Gateway says xin chào"), "text/event-stream")}},
-                        Reply("{}", "application/json"));
+    FakeGateway gateway({{"/v1/models", Reply(200, ModelList({model}))},
+                         {"/v1/messages", Reply(200, StreamedAnswer("Gateway says xin chào"), "text/event-stream")}},
+                        Reply(404, "{}"));
     prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": {\"EDITOR\": \"vim\"}}");
 
     ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-real-client-0042", false));

@@ -27,18 +27,6 @@ const std::vector<std::string> GatewayKeys = {
     "API_TIMEOUT_MS",
 };
 
-// The names of the files in a folder.
-std::vector<WString> FilesIn(const WString& folder) {
-    std::vector<WString> names;
-    WIN32_FIND_DATAW entry{};
-    FindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
-    if (!search.Valid()) return names;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(entry.cFileName);
-    } while (FindNextFileW(search.Get(), &entry));
-    return names;
-}
-
 class ClaudeCodeSettingsTest : public ::testing::Test {
 protected:
     PrefixFixture prefix;
@@ -198,7 +186,7 @@ TEST_F(ClaudeCodeSettingsTest, UnwritableSettingsFail) {
     RunUnixProgram({"chattr", "-i", UnixPath(settings)});
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadRawFile(settings), original);
-    EXPECT_EQ(FilesIn(folder), std::vector<WString>{L"settings.json"}) << "the new file is removed again";
+    EXPECT_EQ(FileNames(folder + L"\\*"), std::vector<WString>{L"settings.json"}) << "the new file is removed again";
 }
 
 TEST_F(ClaudeCodeSettingsTest, FolderThatCannotBeCreatedFails) {
@@ -298,7 +286,7 @@ TEST_F(ClaudeCodeSettingsTest, CleanSaysWhetherClaudeCodeStillHoldsAGatewayEntry
         } else if (row.bytes) {
             EXPECT_TRUE(Env().empty());
         }
-        EXPECT_EQ(FilesIn(folder).size(), row.bytes ? 1u : 0u) << "no backup, no new file left behind";
+        EXPECT_EQ(FileNames(folder + L"\\*").size(), row.bytes ? 1u : 0u) << "no backup, no new file left behind";
     }
 }
 

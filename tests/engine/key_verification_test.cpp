@@ -68,14 +68,6 @@ struct GatewayCase {
     KeyCheckOutcome outcome;
 };
 
-GatewayReply Reply(int status, std::string body, std::string contentType = "application/json") {
-    GatewayReply reply;
-    reply.status = status;
-    reply.body = std::move(body);
-    reply.contentType = std::move(contentType);
-    return reply;
-}
-
 class CheckKeyWithGatewayTest : public ::testing::TestWithParam<GatewayCase> {
 protected:
     PrefixFixture prefix;

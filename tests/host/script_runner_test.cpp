@@ -21,15 +21,7 @@ protected:
     ScopedVariable tempVariable{L"TMP", temp};
 
     // The script files RunScript left in a folder.
-    static std::vector<WString> ScriptFiles(const WString& folder) {
-        std::vector<WString> names;
-        WIN32_FIND_DATAW entry{};
-        FindHandle search(FindFirstFileW((folder + L"\\twk_*.ps1").c_str(), &entry));
-        if (!search.Valid()) return names;
-        do names.emplace_back(entry.cFileName);
-        while (FindNextFileW(search.Get(), &entry));
-        return names;
-    }
+    static std::vector<WString> ScriptFiles(const WString& folder) { return FileNames(folder + L"\\twk_*.ps1"); }
 };
 
 TEST_F(ScriptRunnerTest, ReturnsTheExitCodeAndDeletesTheScript) {

@@ -101,16 +101,13 @@ struct FakeGateway::Server {
     }
 };
 
-namespace {
-
-GatewayReply JsonReply(int status, std::string body) {
+GatewayReply Reply(int status, std::string body, std::string contentType) {
     GatewayReply reply;
     reply.status = status;
     reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
     return reply;
 }
-
-}  // namespace
 
 int GatewayPort() {
     const size_t colon = GatewayBaseUrl.rfind(':');
@@ -119,7 +116,7 @@ int GatewayPort() {
 
 FakeGateway::FakeGateway(GatewayReply reply, int port) : FakeGateway({}, std::move(reply), port) {}
 
-FakeGateway::FakeGateway(int status, std::string body) : FakeGateway(JsonReply(status, std::move(body))) {}
+FakeGateway::FakeGateway(int status, std::string body) : FakeGateway(Reply(status, std::move(body))) {}
 
 FakeGateway::FakeGateway(std::vector<std::pair<std::string, GatewayReply>> routes, GatewayReply fallback, int port)
     : server_(std::make_unique<Server>()) {

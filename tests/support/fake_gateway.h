@@ -24,6 +24,9 @@ struct GatewayReply {
     int delayMs = 0;       // how long to wait before answering
 };
 
+// A reply with a status and a body, and by default no delay.
+GatewayReply Reply(int status, std::string body, std::string contentType = "application/json");
+
 // The port of the build's gateway origin.
 int GatewayPort();
 

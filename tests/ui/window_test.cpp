@@ -180,8 +180,7 @@ void ClickFromThisThread(POINT client) {
 }
 
 TEST_F(WindowTest, WindowStaysAliveWhileAnActionWaits) {
-    GatewayReply slow;
-    slow.body = ModelList({"deepseek-chat"});
+    GatewayReply slow = Reply(200, ModelList({"deepseek-chat"}));
     slow.delayMs = 8000;
     FakeGateway gateway(slow);
     window.TypeKey(L"sk-slow-gateway-key");
