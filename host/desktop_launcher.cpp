@@ -65,10 +65,18 @@ bool IsInClaudePackage(std::wstring_view path) {
     return false;
 }
 
+// The folders of the unversioned installs, in the order they are searched.
+std::vector<WString> FixedInstallFolders(const WString& local) {
+    std::vector<WString> folders = {local + PerUserInstallPiece};
+    folders.insert(folders.end(), std::begin(MachineInstallFolders), std::end(MachineInstallFolders));
+    return folders;
+}
+
 bool IsInInstallFolder(const WString& image) {
     const WString local = LocalAppDataFolder();
-    for (const WString& folder : {local + VersionedInstallPiece, local + PerUserInstallPiece,
-                                  WString(MachineInstallFolders[0]), WString(MachineInstallFolders[1])}) {
+    std::vector<WString> folders = FixedInstallFolders(local);
+    folders.push_back(local + VersionedInstallPiece);
+    for (const WString& folder : folders) {
         if (StartsWithIgnoringCase(image, folder + L"\\")) return true;
     }
     return IsInClaudePackage(ParentFolder(image));
@@ -138,11 +146,10 @@ WString FindPackagedDesktopExe(const WString& pattern, const WString& localAppDa
 WString FindDesktopExe() {
     const WString local = LocalAppDataFolder();
     if (WString versioned = FindVersionedExe(local); !versioned.empty()) return versioned;
-    for (const WString& fixed : {local + PerUserInstallPiece + L"\\Claude.exe",
-                                 WString(MachineInstallFolders[0]) + L"\\Claude.exe",
-                                 WString(MachineInstallFolders[1]) + L"\\Claude.exe", local + AppAliasPiece}) {
-        if (PathExists(fixed)) return fixed;
+    for (const WString& folder : FixedInstallFolders(local)) {
+        if (PathExists(folder + L"\\Claude.exe")) return folder + L"\\Claude.exe";
     }
+    if (PathExists(local + AppAliasPiece)) return local + AppAliasPiece;
     for (const wchar_t* pattern : ClaudePackagePatterns) {
         if (WString packaged = FindPackagedDesktopExe(pattern, local); !packaged.empty()) return packaged;
     }

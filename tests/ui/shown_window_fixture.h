@@ -33,7 +33,8 @@ protected:
         UpdateWindow(g_state.mainHwnd);
     }
 
-    static void SendMouse(DWORD flags, int x = 0, int y = 0) {
+    // Real mouse input at a client point; safe from any thread.
+    static void InjectMouse(DWORD flags, int x, int y) {
         POINT point{x, y};
         ClientToScreen(g_state.mainHwnd, &point);
         INPUT input{};
@@ -42,6 +43,9 @@ protected:
         input.mi.dy = MulDiv(point.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
         input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
         SendInput(1, &input, sizeof input);
+    }
+    static void SendMouse(DWORD flags, int x = 0, int y = 0) {
+        InjectMouse(flags, x, y);
         Settle();
     }
     static void MoveTo(int x, int y) { SendMouse(0, x, y); }

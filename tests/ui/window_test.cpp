@@ -166,19 +166,6 @@ void RunWindowProbe(POINT look) {
     CloseHandle(probe.hProcess);
 }
 
-void ClickFromThisThread(POINT client) {
-    ClientToScreen(g_state.mainHwnd, &client);
-    INPUT inputs[2] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = MulDiv(client.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
-        input.mi.dy = MulDiv(client.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
-    }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP;
-    SendInput(2, inputs, sizeof inputs[0]);
-}
-
 TEST_F(WindowTest, WindowStaysAliveWhileAnActionWaits) {
     GatewayReply slow = Reply(200, ModelList({"deepseek-chat"}));
     slow.delayMs = 8000;
@@ -191,7 +178,8 @@ TEST_F(WindowTest, WindowStaysAliveWhileAnActionWaits) {
         // Sent, not posted: it reaches the window procedure during the wait.
         DWORD_PTR result = 0;
         SendMessageTimeoutW(g_state.mainHwnd, WM_KEYDOWN, VK_RETURN, 0, SMTO_NORMAL, 3000, &result);
-        ClickFromThisThread({198, 227});  // Reset
+        InjectMouse(MOUSEEVENTF_LEFTDOWN, 198, 227);  // Reset
+        InjectMouse(MOUSEEVENTF_LEFTUP, 198, 227);
         probed = GetTickCount64();
     });
     MessageBoxWatcher boxes({IDOK, IDNO});
