@@ -1,5 +1,5 @@
-# check_gateway_base_url(url): stops with an error unless url is an origin
-# that can stand in JSON unescaped, with no trailing slash.
+# check_gateway_base_url(url): stops with an error unless url is a bare
+# origin (scheme, host, optional port) that can stand in JSON unescaped.
 function(check_gateway_base_url url)
   if(url STREQUAL "")
     message(FATAL_ERROR "TWK_GATEWAY_BASE_URL is empty")
@@ -17,7 +17,9 @@ function(check_gateway_base_url url)
       message(FATAL_ERROR "TWK_GATEWAY_BASE_URL must not hold control characters")
     endif()
   endforeach()
-  if(NOT url MATCHES "^https?://[^/]+$")
+  # Scheme, host and an optional port, nothing else: no user part, query,
+  # fragment, path, white space or non-ASCII letter can slip in.
+  if(NOT url MATCHES "^https?://([A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\])(:[0-9]+)?$")
     message(FATAL_ERROR "TWK_GATEWAY_BASE_URL must be an origin such as https://host: ${url}")
   endif()
   # The key travels to this origin: in clear text only to this machine.

@@ -5,8 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
+# Named here, not taken from the cache: a build folder that once held the
+# tests' loopback address must never ship it.
+gateway=https://gateway.velmora.ai
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DTWK_BUILD_TESTS=OFF -DTWK_RELEASE=ON --log-level=WARNING --no-warn-unused-cli >/dev/null
+  -DTWK_GATEWAY_BASE_URL="$gateway" -DTWK_BUILD_TESTS=OFF -DTWK_RELEASE=ON --log-level=WARNING --no-warn-unused-cli >/dev/null
 cmake/build.sh "$build"
 mkdir -p dist
 cp "$build/tarnwick.exe" dist/tarnwick.exe

@@ -4,8 +4,7 @@
 #
 #   cmake/testbed.sh BUILD_DIR [--helpers] [--virtual-display] -- COMMAND...
 #
-# --helpers puts the test stand-ins for powershell.exe and taskkill.exe into
-# the prefix. --virtual-display starts Xvfb even when DISPLAY is set.
+# --helpers puts the test stand-in for powershell.exe into the prefix. --virtual-display starts Xvfb even when DISPLAY is set.
 set -euo pipefail
 
 build=$(cd "$1" && pwd); shift
@@ -70,11 +69,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 if [ "$helpers" -eq 1 ]; then
-  # Wine would otherwise run its own builtin taskkill in place of the file.
-  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;taskkill.exe,powershell.exe=n"
+  # Wine would otherwise run its own builtin in place of the file.
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;powershell.exe=n"
   system32="$WINEPREFIX/drive_c/windows/system32"
   cp "$build/tests/powershell_bridge.exe" "$system32/WindowsPowerShell/v1.0/powershell.exe"
-  cp "$build/tests/taskkill_helper.exe" "$system32/taskkill.exe"
 fi
 
 # Start the server and the prefix's services now, detached from the output

@@ -60,19 +60,28 @@ bool AnyRootHasGatewayProfile(const RootList& roots) {
     return false;
 }
 
-void StopClaudeDesktop() {
-    for (const DWORD id : FindClaudeDesktopProcesses()) {
-        int exitCode = 0;
-        RunHiddenProcess(L"\"" + SystemProgramPath(L"taskkill.exe") + L"\" /F /PID " + DecimalText(id) + L" /T",
-                         TaskkillWaitMs, exitCode);
+int StopClaudeDesktop() {
+    std::vector<KernelHandle> ended;
+    for (KernelHandle& process : FindClaudeDesktopProcesses()) {
+        // Only the process itself: what Desktop started, such as an editor or
+        // a browser, is the user's and may hold unsaved work.
+        if (TerminateProcess(process.Get(), 1)) ended.push_back(std::move(process));
     }
-    WaitResponsively(nullptr, PauseAfterTaskkillMs);
+    // Its files are free once it has gone; no clock to wait for otherwise.
+    const ULONGLONG deadline = GetTickCount64() + ProcessExitWaitMs;
+    for (const KernelHandle& process : ended) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) break;
+        WaitResponsively(process.Get(), static_cast<unsigned long>(deadline - now));
+    }
+    return static_cast<int>(ended.size());
 }
 
 DeveloperSettingsPaths CollectDeveloperSettingsPaths() {
     const WString roaming = RoamingAppDataFolder();
     const WString local = LocalAppDataFolder();
     DeveloperSettingsPaths list;
+    if (roaming.empty() || local.empty()) return list;
     AddDeveloperSettingsPath(list, roaming + ClaudeFolderPiece + DeveloperSettingsFilePiece);
     AddDeveloperSettingsPath(list, local + ClassicRootPiece + DeveloperSettingsFilePiece);
     AddDeveloperSettingsPath(list, roaming + ClassicRootPiece + DeveloperSettingsFilePiece);
@@ -101,6 +110,11 @@ bool WriteRootFiles(const WString& root, std::string_view profile, std::string_v
 void RunApply() {
     const WString key = TrimKeyText(KeyFieldText());
     if (!VerifyKey(key)) return;
+    // Without them every path would start at the drive's root.
+    if (LocalAppDataFolder().empty() || RoamingAppDataFolder().empty()) {
+        ShowError("fail_w");
+        return;
+    }
 
     RootList roots;
     FindConfigRoots(roots);
@@ -108,8 +122,13 @@ void RunApply() {
 
     StopClaudeDesktop();
     WriteDeveloperSettings(CollectDeveloperSettingsPaths());
-    if (!WriteAllRoots(key) || !ApplyClaudeCodeSettings(key, !isUpdate)) {
+    if (!WriteAllRoots(key)) {
         ShowError("fail_w");
+        return;
+    }
+    const ClaudeCodeWrite written = ApplyClaudeCodeSettings(key, !isUpdate);
+    if (written != ClaudeCodeWrite::Written) {
+        ShowError(written == ClaudeCodeWrite::Refused ? "fail_cc" : "fail_w");
         return;
     }
     RefreshStatus();

@@ -3,15 +3,17 @@
 // configuration for Claude Desktop and Claude Code.
 #include "host/config_roots.h"
 
-inline constexpr unsigned long TaskkillWaitMs = 8000;
-inline constexpr unsigned long PauseAfterTaskkillMs = 1500;
+// Longest wait for the ended Claude Desktop processes to go.
+inline constexpr unsigned long ProcessExitWaitMs = 1500;
 
 void RunApply();
 
 // Steps of the Apply, in the order it takes them.
 bool AnyRootHasGatewayProfile(const RootList& roots);
-// Ends each running Claude Desktop process with its children, by id.
-void StopClaudeDesktop();
+// Ends each running Claude Desktop process, and only it, then waits until
+// they have gone (at most ProcessExitWaitMs). Returns how many it ended.
+int StopClaudeDesktop();
+// Empty when the shell gives no application-data folders.
 DeveloperSettingsPaths CollectDeveloperSettingsPaths();
 void WriteDeveloperSettings(const DeveloperSettingsPaths& list);
 // True when the root received both the profile and the library index.

@@ -11,11 +11,17 @@
 
 namespace {
 
-void RemoveRootFiles(const WString& root) {
-    DeleteFileW(ProfilePath(root).c_str());
-    DeleteFileW(StatePath(root).c_str());
+// True when neither the profile nor the state file is left: a file that
+// another program holds open can be neither deleted nor read, and still
+// holds the key.
+bool RemoveRootFiles(const WString& root) {
+    const WString profile = ProfilePath(root);
+    const WString state = StatePath(root);
+    DeleteFileW(profile.c_str());
+    DeleteFileW(state.c_str());
     const WString meta = MetaPath(root);
     if (ReadUtf8File(meta).find(GatewayProfileId) != Utf8String::npos) WriteUtf8File(meta, ClearedMetaDocument);
+    return !PathExists(profile) && !PathExists(state);
 }
 
 void ClearKeyField() {
@@ -28,19 +34,24 @@ void ClearKeyField() {
 }  // namespace
 
 void ResetWorkflow() {
-    if (ShowMessage("rst_a", "rst_t", MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+    if (ShowMessage("rst_a", "rst_t", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
 
     RootList roots;
     FindConfigRoots(roots);
-    for (const WString& root : roots) RemoveRootFiles(root);
+    bool rootsClean = true;
+    for (const WString& root : roots) rootsClean &= RemoveRootFiles(root);
     RemoveExtensionStorage();
     const bool claudeCodeClean = CleanClaudeCodeSettings();
     ClearKeyField();
     RefreshStatus();
     // A file that could not be deleted or cleaned still holds the key: that
     // is no reset.
-    if (g_state.configured || !claudeCodeClean) {
+    if (g_state.configured || !rootsClean || !claudeCodeClean) {
         ShowMessage("fail_w", "fail", MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (const WString backup = FindSettingsBackupWithGatewayNames(); !backup.empty()) {
+        ShowMessageText(UiText("rst_bak") + backup, "fail", MB_OK | MB_ICONERROR);
         return;
     }
     ShowMessage("rst_ok", "rst_d", MB_ICONINFORMATION);

@@ -18,7 +18,8 @@ WString FindSavedKey() {
 
 WString MaskedKey(const WString& key) {
     const WString bullets(6, L'\u25CF');
-    if (key.size() <= 12) return bullets;
+    // The ten characters shown may be at most a third of the key.
+    if (key.size() < 30) return bullets;
     return key.substr(0, 6) + bullets + key.substr(key.size() - 4);
 }
 

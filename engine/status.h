@@ -5,8 +5,8 @@
 inline constexpr wchar_t KeyLinePrefix[] = L"Key: ";
 
 // The key as the status card shows it while the key field is masked: the
-// first 6 and last 4 characters around six bullets, or the bullets alone
-// for a key of 12 characters or fewer.
+// first 6 and last 4 characters around six bullets when those ten are at
+// most a third of the key, else the bullets alone.
 WString MaskedKey(const WString& key);
 
 // The status card's key line: masked unless the key is shown.

@@ -36,9 +36,11 @@ inline constexpr const wchar_t AppAliasPiece[] = L"\\Microsoft\\WindowsApps\\Cla
 // Machine-wide install folders.
 inline constexpr const wchar_t* MachineInstallFolders[] = {L"C:\\Program Files\\Claude",
                                                            L"C:\\Program Files (x86)\\Claude"};
-// Package folder names start with these, below "WindowsApps" or "Packages".
+// Package folder names start with these, directly inside the local
+// application-data folder's "Packages" or the program-files folder's
+// "WindowsApps".
 inline constexpr const wchar_t* ClaudePackagePrefixes[] = {L"Claude_", L"Anthropic.Claude_"};
-inline constexpr const wchar_t* PackageParentFolders[] = {L"WindowsApps", L"Packages"};
+inline constexpr const wchar_t WindowsAppsPiece[] = L"\\WindowsApps\\";
 
 // The shell's fallback when no executable is found.
 inline constexpr const wchar_t ClaudeProtocol[] = L"claude:";

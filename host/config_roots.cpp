@@ -1,7 +1,6 @@
 #include "host/config_roots.h"
 
 #include "host/claude_desktop.h"
-#include "host/handles.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -18,19 +17,21 @@ WString ShellFolder(int csidl) {
 
 }  // namespace
 
-WString LocalAppDataFolder() { return ShellFolder(CSIDL_LOCAL_APPDATA); }
+// Asked once per process: the shell's answer costs more than the rest of a
+// status refresh, and the folders do not move while the program runs.
+WString LocalAppDataFolder() {
+    static const WString folder = ShellFolder(CSIDL_LOCAL_APPDATA);
+    return folder;
+}
 
-WString RoamingAppDataFolder() { return ShellFolder(CSIDL_APPDATA); }
+WString RoamingAppDataFolder() {
+    static const WString folder = ShellFolder(CSIDL_APPDATA);
+    return folder;
+}
 
-std::vector<WString> FindFolderNames(const WString& searchPath) {
-    std::vector<WString> names;
-    WIN32_FIND_DATAW entry{};
-    FindHandle search(FindFirstFileW(searchPath.c_str(), &entry));
-    if (!search.Valid()) return names;
-    do {
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.emplace_back(entry.cFileName);
-    } while (FindNextFileW(search.Get(), &entry));
-    return names;
+WString ProgramFilesFolder() {
+    static const WString folder = ShellFolder(CSIDL_PROGRAM_FILES);
+    return folder;
 }
 
 std::vector<WString> FindPackageFolders(const WString& local, const WString& pattern) {
@@ -43,6 +44,9 @@ std::vector<WString> FindPackageFolders(const WString& local, const WString& pat
 
 void FindConfigRoots(RootList& roots) {
     const WString local = LocalAppDataFolder();
+    // Without the folder the paths would start at the drive's root, where
+    // every user of the machine could read the key.
+    if (local.empty()) return;
     AddUnique(roots, local + ClassicRootPiece);
     for (const wchar_t* pattern : ClaudePackagePatterns) AddPackageRoots(roots, local, pattern);
 }

@@ -14,19 +14,17 @@ struct DeveloperSettingsPaths {
     int count = 0;
 };
 
-// Shell folders; empty when the shell cannot supply them.
+// Shell folders, asked once per process; empty when the shell cannot supply
+// them.
 WString LocalAppDataFolder();
 WString RoamingAppDataFolder();
-
-// Names of the directories that match a FindFirstFileW search path, in the
-// order the file system reports them; plain files are skipped.
-std::vector<WString> FindFolderNames(const WString& searchPath);
+WString ProgramFilesFolder();
 
 // Full paths of the package folders below the local application-data
 // folder local that match pattern.
 std::vector<WString> FindPackageFolders(const WString& local, const WString& pattern);
 
-// Asks the shell for the local application-data folder once per call.
+// No roots at all when the shell gives no local application-data folder.
 void FindConfigRoots(RootList& roots);
 void AddPackageRoots(RootList& roots, const WString& local, const WString& pattern);
 void AddUnique(RootList& roots, const WString& candidate);

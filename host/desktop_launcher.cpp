@@ -46,28 +46,29 @@ bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix) {
     return text.size() >= prefix.size() && SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
-// Whether a folder of path is a package folder of Claude Desktop: its name
-// starts with a package prefix and its parent is a packages folder.
-bool IsInClaudePackage(std::wstring_view path) {
-    std::wstring_view parent;
-    for (size_t start = 0; start < path.size();) {
-        const size_t end = std::min(path.find(L'\\', start), path.size());
-        const std::wstring_view folder = path.substr(start, end - start);
-        for (const wchar_t* packages : PackageParentFolders) {
-            if (!SameTextIgnoringCase(parent, packages)) continue;
-            for (const wchar_t* prefix : ClaudePackagePrefixes) {
-                if (StartsWithIgnoringCase(folder, prefix)) return true;
-            }
+// Whether path lies in a package folder of Claude Desktop: one whose name
+// starts with a package prefix, directly inside one of the system's two
+// package folders. The same names anywhere else, such as a build folder,
+// are no install.
+bool IsInClaudePackage(const WString& path, const WString& local) {
+    const WString programFiles = ProgramFilesFolder();
+    const WString packageFolders[] = {local.empty() ? WString() : local + PackagesPiece,
+                                      programFiles.empty() ? WString() : programFiles + WindowsAppsPiece};
+    for (const WString& packages : packageFolders) {
+        if (packages.empty() || !StartsWithIgnoringCase(path, packages)) continue;
+        const std::wstring_view folder = std::wstring_view(path).substr(packages.size());
+        for (const wchar_t* prefix : ClaudePackagePrefixes) {
+            if (StartsWithIgnoringCase(folder, prefix)) return true;
         }
-        parent = folder;
-        start = end + 1;
     }
     return false;
 }
 
-// The folders of the unversioned installs, in the order they are searched.
+// The folders of the unversioned installs, in the order they are searched;
+// without a local application-data folder only the machine-wide ones.
 std::vector<WString> FixedInstallFolders(const WString& local) {
-    std::vector<WString> folders = {local + PerUserInstallPiece};
+    std::vector<WString> folders;
+    if (!local.empty()) folders.push_back(local + PerUserInstallPiece);
     folders.insert(folders.end(), std::begin(MachineInstallFolders), std::end(MachineInstallFolders));
     return folders;
 }
@@ -75,11 +76,11 @@ std::vector<WString> FixedInstallFolders(const WString& local) {
 bool IsInInstallFolder(const WString& image) {
     const WString local = LocalAppDataFolder();
     std::vector<WString> folders = FixedInstallFolders(local);
-    folders.push_back(local + VersionedInstallPiece);
+    if (!local.empty()) folders.push_back(local + VersionedInstallPiece);
     for (const WString& folder : folders) {
         if (StartsWithIgnoringCase(image, folder + L"\\")) return true;
     }
-    return IsInClaudePackage(ParentFolder(image));
+    return IsInClaudePackage(image, local);
 }
 
 void ChooseIfGreater(WString& choice, const WString& candidate) {
@@ -111,12 +112,10 @@ bool StartExe(const WString& path) {
     return ShellExecuteExW(&info);
 }
 
-WString ProcessImage(DWORD processId) {
-    KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    if (!process.Valid()) return {};
+WString ProcessImage(HANDLE process) {
     WString image(32768, L'\0');
     DWORD size = static_cast<DWORD>(image.size());
-    if (!QueryFullProcessImageNameW(process.Get(), 0, image.data(), &size)) return {};
+    if (!QueryFullProcessImageNameW(process, 0, image.data(), &size)) return {};
     image.resize(size);
     return image;
 }
@@ -145,6 +144,7 @@ WString FindPackagedDesktopExe(const WString& pattern, const WString& localAppDa
 
 WString FindDesktopExe() {
     const WString local = LocalAppDataFolder();
+    if (local.empty()) return {};
     if (WString versioned = FindVersionedExe(local); !versioned.empty()) return versioned;
     for (const WString& folder : FixedInstallFolders(local)) {
         if (PathExists(folder + L"\\Claude.exe")) return folder + L"\\Claude.exe";
@@ -168,16 +168,21 @@ bool IsClaudeDesktopImage(const WString& image) {
            PathExists(folder + ElectronAppArchivePiece) && IsInInstallFolder(image);
 }
 
-std::vector<DWORD> FindClaudeDesktopProcesses() {
-    std::vector<DWORD> found;
+std::vector<KernelHandle> FindClaudeDesktopProcesses() {
+    std::vector<KernelHandle> found;
     SnapshotHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot.Valid()) return found;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
         if (!SameTextIgnoringCase(entry.szExeFile, ClaudeImageName)) continue;
-        const WString image = ProcessImage(entry.th32ProcessID);
-        if (!image.empty() && IsClaudeDesktopImage(image)) found.push_back(entry.th32ProcessID);
+        // The image is read through the handle that will end the process: an
+        // id whose process is gone may name another one by then.
+        KernelHandle process(
+            OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        if (!process.Valid()) continue;
+        const WString image = ProcessImage(process.Get());
+        if (!image.empty() && IsClaudeDesktopImage(image)) found.push_back(std::move(process));
     }
     return found;
 }

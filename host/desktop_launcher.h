@@ -1,6 +1,7 @@
 #pragma once
 // Finds the installed Claude Desktop, tells its processes from others of the
 // same name, and starts it through the shell.
+#include "host/handles.h"
 #include "host/text_files.h"
 
 #include <windows.h>
@@ -25,9 +26,10 @@ WString FindPackagedDesktopExe(const WString& pattern, const WString& localAppDa
 // such as Claude Code's command-line client.
 bool IsClaudeDesktopImage(const WString& image);
 
-// Ids of the running Claude Desktop processes; a process whose image path
-// cannot be read is not among them.
-std::vector<DWORD> FindClaudeDesktopProcesses();
+// Handles of the running Claude Desktop processes, open for ending them and
+// waiting on them; a process whose image path cannot be read is not among
+// them.
+std::vector<KernelHandle> FindClaudeDesktopProcesses();
 
 // True when the shell reports that it started something.
 bool LaunchDesktop();

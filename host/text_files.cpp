@@ -152,6 +152,25 @@ WString ParentFolder(const WString& path) {
     return last == WString::npos ? WString() : path.substr(0, last);
 }
 
+namespace {
+
+std::vector<WString> FindNames(const WString& searchPath, bool folders) {
+    std::vector<WString> names;
+    WIN32_FIND_DATAW entry{};
+    FindHandle search(FindFirstFileW(searchPath.c_str(), &entry));
+    if (!search.Valid()) return names;
+    do {
+        if (((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folders) names.emplace_back(entry.cFileName);
+    } while (FindNextFileW(search.Get(), &entry));
+    return names;
+}
+
+}  // namespace
+
+std::vector<WString> FindFolderNames(const WString& searchPath) { return FindNames(searchPath, true); }
+
+std::vector<WString> FindFileNames(const WString& searchPath) { return FindNames(searchPath, false); }
+
 void DeleteFolderTree(const WString& path) {
     const WString source = path + L'\0';  // the list ends with two NULs
     SHFILEOPSTRUCTW operation{};

@@ -3,6 +3,7 @@
 // WString (UTF-16); file contents, scripts and JSON are Utf8String (bytes).
 #include <string>
 #include <string_view>
+#include <vector>
 
 using WString = std::wstring;
 using Utf8String = std::string;
@@ -35,6 +36,11 @@ WString TempFolder();
 
 // Everything before the last backslash; empty when there is none.
 WString ParentFolder(const WString& path);
+
+// Names of the folders, or of the plain files, that match a FindFirstFileW
+// search path, in the order the file system reports them.
+std::vector<WString> FindFolderNames(const WString& searchPath);
+std::vector<WString> FindFileNames(const WString& searchPath);
 
 // Deletes a folder and everything in it for good (no recycle bin), silently.
 void DeleteFolderTree(const WString& path);

@@ -50,12 +50,24 @@ constexpr CatalogueEntry Catalogue[] = {
     {"fail", L"Thất bại", L"Failed"},
     {"fail_w", L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại.",
      L"Could not write config.\n\nQuit Claude Desktop and try again."},
+    {"fail_cc",
+     L"Không sửa được ~\\.claude\\settings.json: tệp có những tên mục trùng nhau, hoặc chỉ khác nhau ở chữ hoa, "
+     L"chữ thường (ví dụ \"env\" và \"ENV\"). Claude Code sẽ không đọc được cấu hình ghi vào đó, nên Tarnwick để "
+     L"nguyên tệp.\n\nSửa tệp cho mỗi tên chỉ còn một lần rồi bấm Áp dụng lại.",
+     L"Could not edit ~\\.claude\\settings.json: it has names that repeat or differ only in case (such as \"env\" "
+     L"and \"ENV\"). Claude Code would not read a configuration written there, so Tarnwick left the file as it "
+     L"was.\n\nFix the file so that each name appears once, then press Apply again."},
     {"rst_t", L"Reset", L"Reset"},
     {"rst_a", L"Xóa cấu hình DeepSeek của Claude Desktop + Claude Code trên máy này?",
      L"Remove the DeepSeek config for Claude Desktop + Claude Code on this device?"},
     {"rst_ok", L"Đã reset.\n\nKhởi động lại Claude Desktop / reload VS Code nếu đang mở.",
      L"Reset done.\n\nRestart Claude Desktop / reload VS Code if open."},
     {"rst_d", L"Reset xong", L"Reset complete"},
+    {"rst_bak",
+     L"Đã gỡ cấu hình, nhưng bản sao lưu này của Claude Code vẫn còn mục gateway (có thể có cả key). Xoá tệp, hoặc "
+     L"xoá các mục đó, rồi bấm Reset lại:\n\n",
+     L"The configuration is removed, but this Claude Code backup still holds gateway entries (possibly a key). "
+     L"Delete the file, or those entries, then press Reset again:\n\n"},
     {"signed", L"Đã cấu hình", L"Configured"},
     {"key", L"API KEY", L"API KEY"},
     {"gw", L"Gateway: " GATEWAY_HOST L" · x-api-key", L"Gateway: " GATEWAY_HOST L" · x-api-key"},
@@ -63,12 +75,16 @@ constexpr CatalogueEntry Catalogue[] = {
      L"Claude Desktop not found.\n\nDownload: " DOWNLOAD_ADDRESS},
 };
 
-static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 26);
+static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 28);
 
 }  // namespace
 
 int ShowMessage(const char* textKey, const char* captionKey, UINT style) {
-    return MessageBoxW(g_state.mainHwnd, UiText(textKey), UiText(captionKey), style);
+    return ShowMessageText(UiText(textKey), captionKey, style);
+}
+
+int ShowMessageText(const WString& text, const char* captionKey, UINT style) {
+    return MessageBoxW(g_state.mainHwnd, text.c_str(), UiText(captionKey), style);
 }
 
 const wchar_t* UiText(const char* key) {

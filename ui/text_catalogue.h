@@ -1,6 +1,8 @@
 #pragma once
 // Every text the program shows, in Vietnamese and English.
 
+#include "host/text_files.h"
+
 #include <windows.h>
 
 // Text of key in the current language; "" for an unknown key, never null.
@@ -9,6 +11,8 @@ const wchar_t* UiText(const char* key);
 // A message box owned by the main window, with its text and caption taken
 // from the catalogue; returns the button pressed.
 int ShowMessage(const char* textKey, const char* captionKey, UINT style);
+// The same with a text made at run time.
+int ShowMessageText(const WString& text, const char* captionKey, UINT style);
 
 // The version shown in the window and written to the state file.
 #define TWK_WIDEN2(text) L##text

@@ -7,10 +7,13 @@ Remove-TypeData System.Array -ErrorAction SilentlyContinue
 # document counts as unreadable and is never written back.
 $jsonDepth = 100
 $settingsPath = [IO.Path]::Combine($env:USERPROFILE, '.claude', 'settings.json')
+# The user's own values of the gateway names, kept while ours stand in for them.
+$originalsPath = [IO.Path]::Combine($env:USERPROFILE, '.claude', 'tarnwick-originals.json')
 $gatewayNames = 'ANTHROPIC_AUTH_TOKEN', 'ANTHROPIC_API_KEY', 'ANTHROPIC_BASE_URL', 'ANTHROPIC_MODEL',
     'ANTHROPIC_DEFAULT_OPUS_MODEL', 'ANTHROPIC_DEFAULT_SONNET_MODEL', 'ANTHROPIC_DEFAULT_HAIKU_MODEL',
     'ANTHROPIC_SMALL_FAST_MODEL', 'CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY', 'CLAUDE_CODE_USE_GATEWAY',
     'CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK', 'API_TIMEOUT_MS'
+$jsonString = '"(?:[^"\\]|\\.)*"'
 
 function Test-Container($value) {
     return ($value -is [Management.Automation.PSCustomObject]) -or ($value -is [Array])
@@ -37,6 +40,60 @@ function Test-TooDeep($document) {
     return $false
 }
 
+# The member names of a JSON text as JSON sees them, which PowerShell's
+# objects cannot show: they ignore case and keep one of two equal names.
+#   Valid: the text is one object, as far as its brackets go.
+#   Ambiguous: two names of one object are equal when case is ignored, or a
+#     top-level name is "env" in another case. Claude Code would read such
+#     a file differently from any PowerShell object made of it.
+#   EnvNames: every name inside a top-level member called env in any case.
+function Get-NameReport([string]$text) {
+    $report = @{ Valid = $false; Ambiguous = $false; EnvNames = New-Object System.Collections.ArrayList }
+    $tokens = [regex]::Matches($text, $jsonString + '|[{}\[\]:,]|[^\s{}\[\]:,"]+')
+    $frames = New-Object System.Collections.ArrayList
+    $expectName = $false
+    $lastName = $null
+    $closedTop = $false
+    foreach ($token in $tokens) {
+        if ($closedTop) { return $report }
+        $t = $token.Value
+        $frame = $null
+        if ($frames.Count -gt 0) { $frame = $frames[$frames.Count - 1] }
+        if ($t -eq '{' -or $t -eq '[') {
+            if ($null -eq $frame -and $t -ne '{') { return $report }
+            $underEnv = $false
+            if ($null -ne $frame) {
+                $underEnv = $frame.UnderEnv -or ($frames.Count -eq 1 -and $lastName -eq 'env')
+            }
+            $names = New-Object 'System.Collections.Generic.HashSet[string]' ([StringComparer]::OrdinalIgnoreCase)
+            [void]$frames.Add(@{ Object = ($t -eq '{'); Names = $names; UnderEnv = $underEnv })
+            $expectName = ($t -eq '{')
+        } elseif ($t -eq '}' -or $t -eq ']') {
+            if ($null -eq $frame) { return $report }
+            $frames.RemoveAt($frames.Count - 1)
+            if ($frames.Count -eq 0) { $closedTop = $true }
+            $expectName = $false
+        } elseif ($t -eq ',') {
+            $expectName = ($null -ne $frame -and $frame.Object)
+        } elseif ($t -eq ':') {
+            $expectName = $false
+        } elseif ($expectName -and $t.StartsWith('"')) {
+            $name = [regex]::Unescape($t.Substring(1, $t.Length - 2))
+            if (-not $frame.Names.Add($name)) { $report.Ambiguous = $true }
+            if ($frames.Count -eq 1) {
+                $lastName = $name
+                if ($name -eq 'env' -and $name -cne 'env') { $report.Ambiguous = $true }
+            }
+            if ($frame.UnderEnv) { [void]$report.EnvNames.Add($name) }
+            $expectName = $false
+        } elseif ($null -eq $frame) {
+            return $report
+        }
+    }
+    $report.Valid = $closedTop
+    return $report
+}
+
 # What a file holds: Blank (empty or white space), Object (the top-level JSON
 # object, in Document), or neither, which is unreadable: not strict UTF-8,
 # not JSON, too deep, or a value that is not an object (arrays included).
@@ -56,18 +113,23 @@ function Read-JsonText([string]$text) {
     return $read
 }
 
+# The text of a file in strict UTF-8; $null when it cannot be read so.
+function Read-StrictText([string]$path) {
+    try { return [IO.File]::ReadAllText($path, $utf8) } catch { return $null }
+}
+
 function Read-JsonFile([string]$path) {
-    try { $text = [IO.File]::ReadAllText($path, $utf8) } catch { return @{ Blank = $false; Object = $false; Document = $null } }
+    $text = Read-StrictText $path
+    if ($null -eq $text) { return @{ Blank = $false; Object = $false; Document = $null } }
     return Read-JsonText $text
 }
 
-# Writes a new file beside the old one and puts it in place in one step, so
-# that a failure leaves the old file whole; the new file never stays behind.
-function Write-JsonFile([string]$path, $document) {
-    $json = $document | ConvertTo-Json -Depth $jsonDepth
+# Puts text in place of the file at path in one step, so that a failure
+# leaves the old file whole; the new file never stays behind.
+function Write-TextFile([string]$path, [string]$text) {
     $newPath = $path + '.twk-' + [Guid]::NewGuid().ToString('N') + '.tmp'
     try {
-        [IO.File]::WriteAllText($newPath, $json, $utf8)
+        [IO.File]::WriteAllText($newPath, $text, $utf8)
         if ([IO.File]::Exists($path)) {
             [IO.File]::Replace($newPath, $path, [NullString]::Value)
         } else {
@@ -78,25 +140,94 @@ function Write-JsonFile([string]$path, $document) {
     }
 }
 
+function Write-JsonFile([string]$path, $document) {
+    Write-TextFile $path ($document | ConvertTo-Json -Depth $jsonDepth)
+}
+
+# The env object of a settings document: the member called exactly env.
+function Get-EnvObject($document) {
+    $member = $document.PSObject.Properties['env']
+    if ($null -eq $member -or $member.Name -cne 'env') { return $null }
+    if ($member.Value -is [Management.Automation.PSCustomObject]) { return $member.Value }
+    return $null
+}
+
 # Names present in an object, compared as JSON compares them: by case.
 function Get-PresentNames($object, [string[]]$names) {
     return @($object.PSObject.Properties | Where-Object { $names -ccontains $_.Name } | ForEach-Object { $_.Name })
 }
 
+# The recorded originals as an ordered table; $null without a readable record.
+function Read-Originals {
+    if (-not (Test-Path -LiteralPath $originalsPath -PathType Leaf)) { return $null }
+    $read = Read-JsonFile $originalsPath
+    if (-not $read.Object) { return $null }
+    $env = Get-EnvObject $read.Document
+    if ($null -eq $env) { return $null }
+    $originals = [ordered]@{}
+    foreach ($property in $env.PSObject.Properties) {
+        if ($gatewayNames -contains $property.Name) { $originals[$property.Name] = $property.Value }
+    }
+    return $originals
+}
+
+# Top-level members of a large JSON object, found by .NET's own regular
+# expressions rather than read into PowerShell objects: a state file of tens
+# of megabytes takes seconds this way. Each match holds the member's name
+# and, with the comma before it, the exact text it spans. $null when the
+# text is not one object made of members.
+function Split-TopLevelMembers([string]$text) {
+    $nested = '[{\[](?>' + $jsonString + '|[^"{}\[\]]+|(?<d>[{\[])|(?<-d>[}\]]))*(?(d)(?!))[}\]]'
+    $value = '(?:' + $jsonString + '|' + $nested + '|[^\s,{}\[\]"]+)'
+    $pattern = '\G\s*(?<comma>,)?\s*(?<name>' + $jsonString + ')\s*:\s*' + $value
+    # A bound on the time, so that malformed text cannot make it search forever.
+    $regex = New-Object Text.RegularExpressions.Regex $pattern, ([Text.RegularExpressions.RegexOptions]::None), ([TimeSpan]::FromSeconds(20))
+    $open = [regex]::Match($text, '\A\s*\{')
+    if (-not $open.Success) { return $null }
+    $members = New-Object System.Collections.ArrayList
+    $at = $open.Length
+    while ($true) {
+        $match = $regex.Match($text, $at)
+        if (-not $match.Success) { break }
+        if (($members.Count -eq 0) -eq $match.Groups['comma'].Success) { return $null }
+        [void]$members.Add($match)
+        $at = $match.Index + $match.Length
+    }
+    if (-not [regex]::IsMatch($text.Substring($at), '\A\s*\}\s*\z')) { return $null }
+    return @{ Members = $members; Open = $open.Length; End = $at }
+}
+
 # Drops the stored API-key entries from Claude Code's state file. Claude Code
 # rewrites that file while it runs, so it is written back only when it holds
-# one of them; any error leaves it as it was.
+# one of them, and then every other byte stays as it was; any error leaves it
+# as it was.
 function Remove-StoredApiKeys {
     $statePath = [IO.Path]::Combine($env:USERPROFILE, '.claude.json')
     if (-not (Test-Path -LiteralPath $statePath -PathType Leaf)) { return }
     try {
         $text = [IO.File]::ReadAllText($statePath, $utf8)
         if (-not ($text.Contains('"primaryApiKey"') -or $text.Contains('"customApiKeyResponses"'))) { return }
-        $read = Read-JsonText $text
-        if (-not $read.Object) { return }
-        $present = Get-PresentNames $read.Document @('primaryApiKey', 'customApiKeyResponses')
-        if ($present.Count -eq 0) { return }
-        foreach ($name in $present) { $read.Document.PSObject.Properties.Remove($name) }
-        Write-JsonFile $statePath $read.Document
+        $split = Split-TopLevelMembers $text
+        if ($null -eq $split) { return }
+        $kept = New-Object System.Text.StringBuilder $text.Length
+        [void]$kept.Append($text, 0, $split.Open)
+        $removed = 0
+        $keptCount = 0
+        foreach ($member in $split.Members) {
+            $raw = $member.Groups['name'].Value
+            $name = [regex]::Unescape($raw.Substring(1, $raw.Length - 2))
+            if ($name -ceq 'primaryApiKey' -or $name -ceq 'customApiKeyResponses') { $removed++; continue }
+            $start = $member.Groups['name'].Index
+            $space = $text.Substring($member.Index, $start - $member.Index)
+            if ($member.Groups['comma'].Success) { $space = $space.Remove($member.Groups['comma'].Index - $member.Index, 1) }
+            # The first member kept has no comma before it, whatever came first.
+            if ($keptCount -gt 0) { [void]$kept.Append(',') }
+            $keptCount++
+            [void]$kept.Append($space)
+            [void]$kept.Append($text, $start, $member.Index + $member.Length - $start)
+        }
+        if ($removed -eq 0) { return }
+        [void]$kept.Append($text, $split.End, $text.Length - $split.End)
+        Write-TextFile $statePath $kept.ToString()
     } catch { }
 }

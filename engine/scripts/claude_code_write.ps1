@@ -3,11 +3,38 @@ $key = $env:TWK_APIKEY
 $baseUrl = $env:TWK_BASE_URL
 $model = $env:TWK_MODEL
 if ([string]::IsNullOrWhiteSpace($key)) { exit 1 }
+# The file holds names that repeat or differ only in case: it is left as it is.
+$exitAmbiguous = 3
 
 function Save-Backup([string]$path) {
     $n = 1
     while (Test-Path -LiteralPath ($path + '.bak' + $n)) { $n++ }
     [IO.File]::Copy($path, $path + '.bak' + $n, $false)
+}
+
+# Records the user's own values of the gateway names before ours replace or
+# remove them. A record that exists is kept: it holds what stood before the
+# first Apply. With our gateway in place the other names hold our values;
+# ANTHROPIC_API_KEY is never ours.
+function Save-Originals($envObject) {
+    $existing = Read-Originals
+    if ($null -eq $existing -and (Test-Path -LiteralPath $originalsPath)) { return }
+    $originals = [ordered]@{}
+    if ($null -ne $existing) { $originals = $existing }
+    $ours = $false
+    $url = $envObject.PSObject.Properties['ANTHROPIC_BASE_URL']
+    if ($null -ne $url -and $url.Value -is [string] -and $url.Value -ceq $baseUrl) { $ours = $true }
+    $added = 0
+    foreach ($property in @($envObject.PSObject.Properties)) {
+        if (-not ($gatewayNames -contains $property.Name) -or $originals.Contains($property.Name)) { continue }
+        if ($null -ne $existing -or $ours) {
+            if ($property.Name -ne 'ANTHROPIC_API_KEY') { continue }
+        }
+        $originals[$property.Name] = $property.Value
+        $added++
+    }
+    if ($added -eq 0) { return }
+    Write-JsonFile $originalsPath (New-Object PSObject -Property @{ env = [pscustomobject]$originals })
 }
 
 $folder = [IO.Path]::GetDirectoryName($settingsPath)
@@ -16,18 +43,23 @@ if (-not (Test-Path -LiteralPath $folder -PathType Container)) { New-Item -ItemT
 $settings = New-Object PSObject
 $needsBackup = $false
 if (Test-Path -LiteralPath $settingsPath -PathType Leaf) {
-    $read = Read-JsonFile $settingsPath
+    $text = Read-StrictText $settingsPath
+    if ($null -ne $text -and (Get-NameReport $text).Ambiguous) { exit $exitAmbiguous }
+    $read = @{ Blank = $false; Object = $false; Document = $null }
+    if ($null -ne $text) { $read = Read-JsonText $text }
     if ($read.Object) { $settings = $read.Document } else { $needsBackup = -not $read.Blank }
 }
 # An env that is not an object cannot hold the gateway keys: it is replaced,
 # and everything else in the file is kept.
 $envMember = $settings.PSObject.Properties['env']
-$envIsObject = $null -ne $envMember -and $envMember.Value -is [Management.Automation.PSCustomObject]
-if ($null -ne $envMember -and $null -ne $envMember.Value -and -not $envIsObject) { $needsBackup = $true }
+$envObject = Get-EnvObject $settings
+if ($null -ne $envMember -and $null -ne $envMember.Value -and $null -eq $envObject) { $needsBackup = $true }
 # Keep the user's bytes before a document we cannot carry over is replaced.
 if ($needsBackup) { Save-Backup $settingsPath }
-if (-not $envIsObject) {
+if ($null -eq $envObject) {
     $settings | Add-Member -NotePropertyName 'env' -NotePropertyValue (New-Object PSObject) -Force
+} else {
+    Save-Originals $envObject
 }
 
 $values = [ordered]@{

@@ -11,7 +11,10 @@ set(accepted "https://gateway.velmora.ai" "https://gateway.velmora.ai:8443" "htt
     "http://localhost" "http://[::1]:8080")
 set(refused "https://gateway.velmora.ai/" "https://a\"b.example" "https://a\\b.example" "https://a${tab}b.example"
     "https://gateway.velmora.ai/v1" "gateway.velmora.ai" "" "http://gateway.velmora.ai" "http://127.0.0.2:47613"
-    "http://localhost.velmora.ai" "http://127.0.0.1.velmora.ai:80" "ftp://127.0.0.1")
+    "http://localhost.velmora.ai" "http://127.0.0.1.velmora.ai:80" "ftp://127.0.0.1"
+    "https://user@gateway.velmora.ai" "http://localhost@evil.example" "https://gateway.velmora.ai?x=1"
+    "https://gateway.velmora.ai#top" "https://gate way.velmora.ai" "https://gateway.velmora.ai :443"
+    "https://gatewáy.velmora.ai" "https://gateway.velmora.ai:" "https://gateway.velmora.ai:443/")
 set(failures 0)
 foreach(url IN LISTS accepted refused)
   execute_process(COMMAND ${CMAKE_COMMAND} -DURL=${url} -P ${CMAKE_CURRENT_LIST_FILE}

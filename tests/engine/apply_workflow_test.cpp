@@ -4,9 +4,11 @@
 #include "engine/status.h"
 #include "host/handles.h"
 #include "support/fake_gateway.h"
+#include "ui/text_catalogue.h"
 #include "workflow_fixture.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 namespace {
 
@@ -41,10 +43,10 @@ FILETIME CreationTime(const WString& path) {
 }
 
 // Starts a copy of the Claude stand-in at path that keeps running.
-KernelHandle StartStayingCopy(const WString& path) {
+KernelHandle StartStayingCopy(const WString& path, const WString& arguments = L"") {
     CreateDirectoryChain(ParentFolder(path));
     EXPECT_TRUE(CopyFileW(HelperPath(L"claude_helper.exe").c_str(), path.c_str(), FALSE));
-    WString commandLine = L"\"" + path + L"\" --stay";
+    WString commandLine = L"\"" + path + L"\" --stay" + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION running{};
@@ -54,23 +56,43 @@ KernelHandle StartStayingCopy(const WString& path) {
     return KernelHandle(running.hProcess);
 }
 
+// The processes whose parent is parentId.
+std::vector<KernelHandle> ChildProcesses(DWORD parentId) {
+    std::vector<KernelHandle> children;
+    SnapshotHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+        if (entry.th32ParentProcessID != parentId) continue;
+        children.emplace_back(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    }
+    return children;
+}
+
 TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
     FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
     const WString install = prefix.Track(prefix.local + L"\\Programs\\Claude");
     const WString claude = install + L"\\Claude.exe";
     prefix.MakeFile(install + L"\\resources\\app.asar", "electron archive");
-    KernelHandle process = StartStayingCopy(claude);
+    // What Claude Desktop started, an editor say, is not Claude Desktop.
+    const WString editor = prefix.Track(prefix.local + L"\\twk-editor") + L"\\editor.exe";
+    CreateDirectoryChain(ParentFolder(editor));
+    ASSERT_TRUE(CopyFileW(HelperPath(L"claude_helper.exe").c_str(), editor.c_str(), FALSE));
+    KernelHandle process = StartStayingCopy(claude, L" --spawn \"" + editor + L"\"");
     // Claude Code's own client, with the same image name, must live on.
     KernelHandle claudeCode = StartStayingCopy(prefix.Track(prefix.profile + L"\\.local") + L"\\bin\\claude.exe");
-    Sleep(300);
+    ASSERT_EQ(log.WaitForLines(L"launched.txt", 3).size(), 3u);
+    std::vector<KernelHandle> children = ChildProcesses(GetProcessId(process.Get()));
+    ASSERT_EQ(children.size(), 1u);
     const auto boxes = Apply(L"  sk-velmora-0001  ");
 
     ExpectOneBox(boxes, OkText, L"Thành công", MB_ICONINFORMATION);
     EXPECT_EQ(gateway.Requests().at(0).apiKey, "sk-velmora-0001");
-    EXPECT_EQ(log.Lines(L"taskkill_commands.txt"),
-              std::vector<std::string>{"\"C:\\windows\\system32\\taskkill.exe\" /F /PID " +
-                                       std::to_string(GetProcessId(process.Get())) + " /T"});
     EXPECT_EQ(WaitForSingleObject(claudeCode.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "Claude Code was ended";
+    EXPECT_EQ(WaitForSingleObject(children[0].Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "what Claude Desktop started was ended with it";
+    TerminateProcess(children[0].Get(), 0);
+    WaitForSingleObject(children[0].Get(), 5000);
     TerminateProcess(claudeCode.Get(), 0);
     WaitForSingleObject(claudeCode.Get(), 5000);
     ASSERT_EQ(WaitForSingleObject(process.Get(), 0), WAIT_OBJECT_0) << "Claude.exe is still running";
@@ -95,11 +117,29 @@ TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
     EXPECT_TRUE(g_state.configured);
     EXPECT_EQ(g_state.keyLine, L"Key: sk-velmora-0001");
     EXPECT_EQ(window.KeyFieldText(), L"  sk-velmora-0001  ") << "the field keeps the text as typed";
-    const auto launched = log.WaitForLines(L"launched.txt", 3);
-    ASSERT_EQ(launched.size(), 3u) << "the two running copies, then the one the Apply started";
-    EXPECT_EQ(launched[2], Narrow(claude));
-    EXPECT_EQ(log.WaitForLines(L"inherited.txt", 3).at(2), "inherited:") << "the key stays out of Claude Desktop";
+    const auto launched = log.WaitForLines(L"launched.txt", 4);
+    ASSERT_EQ(launched.size(), 4u) << "the three running copies, then the one the Apply started";
+    EXPECT_EQ(launched[3], Narrow(claude));
+    EXPECT_EQ(log.WaitForLines(L"inherited.txt", 4).at(3), "inherited:") << "the key stays out of Claude Desktop";
     for (const wchar_t* name : {L"TWK_APIKEY", L"TWK_BASE_URL", L"TWK_MODEL"}) EXPECT_EQ(EnvironmentValue(name), L"");
+}
+
+TEST_F(ApplyTest, NothingRunningMeansNothingEndedAndNoWait) {
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(StopClaudeDesktop(), 0);
+    EXPECT_LT(GetTickCount64() - start, ProcessExitWaitMs) << "it waited with nothing ended";
+}
+
+TEST_F(ApplyTest, SettingsThatClaudeCodeReadsOtherwiseAreLeftAndReported) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    for (const std::string original : {"{\"ENV\": {\"EDITOR\": \"vim\"}}", "{\"hooks\": {}, \"Hooks\": {}}"}) {
+        SCOPED_TRACE(original);
+        prefix.MakeFile(settings, original);
+        ExpectOneBox(Apply(L"sk-case-clash"), UiText("fail_cc"), L"Thất bại", MB_ICONERROR);
+        EXPECT_EQ(ReadRawFile(settings), original);
+        EXPECT_EQ(FindFileNames(claudeCode + L"\\*"), std::vector<WString>{L"settings.json"}) << "no backup";
+        EXPECT_FALSE(g_state.configured);
+    }
 }
 
 TEST_F(ApplyTest, KeyWithQuoteAndBackslashSurvivesARestartAndASecondApply) {
@@ -192,7 +232,6 @@ TEST_F(ApplyTest, GatewayRefusalsStopBeforeAnythingIsWritten) {
         FakeGateway gateway(row.status, row.body);
         ExpectOneBox(Apply(L"sk-refused-key"), row.text, L"Thất bại", MB_ICONERROR);
         EXPECT_FALSE(PathExists(roots[0]));
-        EXPECT_TRUE(log.Lines(L"taskkill_commands.txt").empty());
     }
 }
 

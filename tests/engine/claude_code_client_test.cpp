@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // A streamed Messages API answer that says text.
@@ -65,22 +67,35 @@ protected:
     }
 };
 
-TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndNothingAfterReset) {
+// A gateway stand-in that answers as the Messages API does, saying text.
+std::unique_ptr<FakeGateway> AnsweringGateway(const std::string& text, int port) {
     const std::string model(GatewayModelId);
-    FakeGateway gateway({{"/v1/models", Reply(200, ModelList({model}))},
-                         {"/v1/messages", Reply(200, StreamedAnswer("Gateway says xin chào"), "text/event-stream")}},
-                        Reply(404, "{}"));
-    prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": {\"EDITOR\": \"vim\"}}");
+    return std::make_unique<FakeGateway>(
+        std::vector<std::pair<std::string, GatewayReply>>{
+            {"/v1/models", Reply(200, ModelList({model}))},
+            {"/v1/messages", Reply(200, StreamedAnswer(text), "text/event-stream")}},
+        Reply(404, "{}"), port);
+}
 
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-real-client-0042", false));
+TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndTheUsersOwnAfterReset) {
+    const std::string model(GatewayModelId);
+    auto gateway = AnsweringGateway("Gateway says xin chào", GatewayPort());
+    // The user's own provider, which the Apply replaces and the Reset gives back.
+    auto company = AnsweringGateway("Company says hello", GatewayPort() + 1);
+    const std::string companyUrl = "http://127.0.0.1:" + std::to_string(GatewayPort() + 1);
+    prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": {\"EDITOR\": \"vim\", \"ANTHROPIC_BASE_URL\": \"" +
+                                  companyUrl + "\", \"ANTHROPIC_API_KEY\": \"sk-user-own\"}}");
+
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-real-client-0042", false));
     const Answer applied = Ask("Say hello");
     EXPECT_EQ(applied.exitCode, 0) << applied.errors;
     EXPECT_NE(applied.printed.find("Gateway says xin chào"), std::string::npos) << applied.printed << applied.errors;
 
     int messages = 0;
-    for (const GatewayRequest& request : gateway.Requests()) {
+    for (const GatewayRequest& request : gateway->Requests()) {
         SCOPED_TRACE(request.method + " " + request.path);
         EXPECT_EQ(request.authorization, "Bearer sk-real-client-0042");
+        EXPECT_FALSE(request.hasApiKey) << "the user's own key went to the gateway";
         if (request.method != "POST" || request.path != "/v1/messages") continue;
         ++messages;
         const Json body = ParseJson(request.body);
@@ -88,15 +103,24 @@ TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndNothingAfterReset) {
         EXPECT_EQ(body.value("stream", false), true);
     }
     EXPECT_GE(messages, 1);
+    EXPECT_TRUE(company->Requests().empty());
     const Json written = ParseJson(ReadRawFile(settings));
     EXPECT_EQ(StringMember(written, "theme"), "dark");
     EXPECT_EQ(StringMember(written["env"], "EDITOR"), "vim");
 
-    const size_t requestsBeforeReset = gateway.Requests().size();
+    const size_t requestsBeforeReset = gateway->Requests().size();
     ASSERT_TRUE(CleanClaudeCodeSettings());
     const Answer reset = Ask("Say hello");
-    EXPECT_NE(reset.exitCode, 0) << reset.printed;
-    EXPECT_EQ(gateway.Requests().size(), requestsBeforeReset) << "a request reached the gateway after the clean-up";
+    EXPECT_EQ(reset.exitCode, 0) << reset.errors;
+    EXPECT_NE(reset.printed.find("Company says hello"), std::string::npos) << reset.printed << reset.errors;
+    EXPECT_EQ(gateway->Requests().size(), requestsBeforeReset) << "a request reached the gateway after the Reset";
+    int companyMessages = 0;
+    for (const GatewayRequest& request : company->Requests()) {
+        if (request.method != "POST" || request.path != "/v1/messages") continue;
+        ++companyMessages;
+        EXPECT_EQ(request.apiKey, "sk-user-own");
+    }
+    EXPECT_GE(companyMessages, 1);
     EXPECT_EQ(StringMember(ParseJson(ReadRawFile(settings))["env"], "EDITOR"), "vim");
 }
 

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(ClaudeCodeSettingsTest, CreatesTheFolderAndAnEnvOnlyDocument) {
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-first-key", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-first-key", false));
     const Json doc = Parsed(settings);
     EXPECT_EQ(MemberNames(doc), std::vector<std::string>{"env"});
     EXPECT_EQ(MemberNames(Env()), GatewayKeys);
@@ -80,7 +80,7 @@ TEST_F(ClaudeCodeSettingsTest, KeepsEverythingItDoesNotName) {
     prefix.MakeFile(settings,
                     "\xEF\xBB\xBF{\"theme\": \"tối\", \"permissions\": {\"allow\": [\"Bash(ls:*)\"]},\n"
                     " \"env\": {\"EDITOR\": \"vim\", \"ANTHROPIC_API_KEY\": \"old\", \"ANTHROPIC_MODEL\": \"x\"}}");
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"khoá-mới-123", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"khoá-mới-123", false));
 
     const Json doc = Parsed(settings);
     EXPECT_EQ(StringMember(doc, "theme"), "tối");
@@ -91,15 +91,15 @@ TEST_F(ClaudeCodeSettingsTest, KeepsEverythingItDoesNotName) {
 
 TEST_F(ClaudeCodeSettingsTest, NullEnvBecomesAnObject) {
     prefix.MakeFile(settings, "{\"env\": null, \"model\": \"opus\"}");
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-null-env", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-null-env", false));
     ExpectGatewayKeys(Env(), "sk-null-env");
     EXPECT_EQ(StringMember(Parsed(settings), "model"), "opus");
 }
 
 TEST_F(ClaudeCodeSettingsTest, SecondWriteChangesOnlyTheToken) {
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-key-number-one", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-key-number-one", false));
     const Utf8String first = ReadRawFile(settings);
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-key-number-two", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-key-number-two", false));
     Utf8String second = ReadRawFile(settings);
     ExpectGatewayKeys(Env(), "sk-key-number-two");
     second.replace(second.find("sk-key-number-two"), 17, "sk-key-number-one");
@@ -130,7 +130,7 @@ TEST_F(ClaudeCodeSettingsTest, WhatCannotBeCarriedOverIsBackedUpNotLost) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         prefix.MakeFile(settings, row.bytes);
-        ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-after-unreadable", false));
+        ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-after-unreadable", false));
         ++backups;
         EXPECT_EQ(ReadRawFile(settings + L".bak" + std::to_wstring(backups)), row.bytes);
         EXPECT_FALSE(PathExists(settings + L".bak" + std::to_wstring(backups + 1)));
@@ -142,7 +142,7 @@ TEST_F(ClaudeCodeSettingsTest, WhatCannotBeCarriedOverIsBackedUpNotLost) {
 TEST_F(ClaudeCodeSettingsTest, DocumentsAtTheDepthLimitAreCarriedOverWhole) {
     const std::string deep = "{\"deep\": " + Nested(100) + "}";
     prefix.MakeFile(settings, deep);
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-deep-but-whole", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-deep-but-whole", false));
     EXPECT_FALSE(PathExists(settings + L".bak1"));
     Json expected = ParseJson(deep);
     Json written = Parsed(settings);
@@ -156,7 +156,7 @@ TEST_F(ClaudeCodeSettingsTest, EnvThatIsNotAnObjectIsReplacedAfterABackup) {
         RemoveTree(folder);
         const std::string original = "{\"model\": \"opus\", \"env\": " + env + ", \"theme\": \"dark\"}";
         prefix.MakeFile(settings, original);
-        ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-env-replaced", false));
+        ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-env-replaced", false));
         EXPECT_EQ(ReadRawFile(settings + L".bak1"), original);
         EXPECT_EQ(StringMember(Parsed(settings), "model"), "opus");
         EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
@@ -165,15 +165,76 @@ TEST_F(ClaudeCodeSettingsTest, EnvThatIsNotAnObjectIsReplacedAfterABackup) {
     }
 }
 
+TEST_F(ClaudeCodeSettingsTest, NamesThatRepeatOrDifferInCaseLeaveTheFileAsItIs) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"env in capitals", "{\"ENV\": {\"EDITOR\": \"vim\"}}"},
+        {"env and Env", "{\"env\": {}, \"Env\": {}}"},
+        {"hooks and Hooks", "{\"hooks\": {\"a\": 1}, \"Hooks\": {\"b\": 2}, \"env\": {}}"},
+        {"env twice", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"OLD\"}, \"env\": {}}"},
+        {"deep inside", "{\"permissions\": {\"allow\": [{\"tool\": 1, \"Tool\": 2}]}}"},
+        {"inside env", "{\"env\": {\"EDITOR\": \"vim\", \"editor\": \"nano\"}}"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RemoveTree(folder);
+        prefix.MakeFile(settings, row.bytes);
+        EXPECT_EQ(ApplyClaudeCodeSettings(L"sk-ambiguous", false), ClaudeCodeWrite::Refused);
+        EXPECT_EQ(ReadRawFile(settings), row.bytes);
+        EXPECT_EQ(FindFileNames(folder + L"\\*"), std::vector<WString>{L"settings.json"}) << "no backup, no record";
+    }
+}
+
+TEST_F(ClaudeCodeSettingsTest, ResetGivesBackTheUsersOwnValues) {
+    const std::string env = "{\"EDITOR\": \"vim\", \"ANTHROPIC_API_KEY\": \"sk-user-own\", "
+                            "\"ANTHROPIC_BASE_URL\": \"https://llm.corp.example\", \"API_TIMEOUT_MS\": 300000}";
+    prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": " + env + "}");
+    const WString record = folder + L"\\tarnwick-originals.json";
+
+    ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-first-apply", false), ClaudeCodeWrite::Written);
+    ExpectGatewayKeys(Env(), "sk-first-apply");
+    const Utf8String recorded = ReadRawFile(record);
+    Json originals = ParseJson(env);
+    originals.erase("EDITOR");
+    EXPECT_EQ(ParseJson(recorded)["env"], originals);
+
+    ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-second-apply", false), ClaudeCodeWrite::Written);
+    EXPECT_EQ(ReadRawFile(record), recorded) << "a later Apply keeps the first record";
+
+    EXPECT_TRUE(CleanClaudeCodeSettings());
+    Json restored = Env();
+    EXPECT_EQ(restored, ParseJson(env)) << restored.dump();
+    EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
+    EXPECT_FALSE(PathExists(record));
+}
+
+TEST_F(ClaudeCodeSettingsTest, OnlyTheUsersOwnValuesAreRecorded) {
+    // As an Apply of an earlier version left it: our gateway, our key.
+    ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-earlier-version", false), ClaudeCodeWrite::Written);
+    EXPECT_FALSE(PathExists(folder + L"\\tarnwick-originals.json"));
+
+    Json doc = Parsed(settings);
+    doc["env"]["ANTHROPIC_API_KEY"] = "sk-added-later";
+    prefix.MakeFile(settings, doc.dump());
+    ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-next", false), ClaudeCodeWrite::Written);
+    EXPECT_EQ(ParseJson(ReadRawFile(folder + L"\\tarnwick-originals.json"))["env"],
+              Json({{"ANTHROPIC_API_KEY", "sk-added-later"}}));
+
+    EXPECT_TRUE(CleanClaudeCodeSettings());
+    EXPECT_EQ(Env(), Json({{"ANTHROPIC_API_KEY", "sk-added-later"}}));
+}
+
 TEST_F(ClaudeCodeSettingsTest, EmptySettingsFileIsSimplyReplaced) {
     prefix.MakeFile(settings, "");
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-empty-file", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-empty-file", false));
     EXPECT_FALSE(PathExists(settings + L".bak1"));
     ExpectGatewayKeys(Env(), "sk-empty-file");
 }
 
 TEST_F(ClaudeCodeSettingsTest, BlankKeyFails) {
-    EXPECT_FALSE(ApplyClaudeCodeSettings(L"   ", false));
+    EXPECT_EQ(ClaudeCodeWrite::Failed, ApplyClaudeCodeSettings(L"   ", false));
     EXPECT_FALSE(PathExists(settings));
 }
 
@@ -182,16 +243,16 @@ TEST_F(ClaudeCodeSettingsTest, UnwritableSettingsFail) {
     prefix.MakeFile(settings, original);
     // Tests run as root on Linux, where only the immutable flag stops a write.
     if (RunUnixProgram({"chattr", "+i", UnixPath(settings)}) != 0) GTEST_SKIP() << "chattr +i is not available";
-    const bool written = ApplyClaudeCodeSettings(L"sk-read-only", false);
+    const ClaudeCodeWrite written = ApplyClaudeCodeSettings(L"sk-read-only", false);
     RunUnixProgram({"chattr", "-i", UnixPath(settings)});
-    EXPECT_FALSE(written);
+    EXPECT_EQ(written, ClaudeCodeWrite::Failed);
     EXPECT_EQ(ReadRawFile(settings), original);
-    EXPECT_EQ(FileNames(folder + L"\\*"), std::vector<WString>{L"settings.json"}) << "the new file is removed again";
+    EXPECT_EQ(FindFileNames(folder + L"\\*"), std::vector<WString>{L"settings.json"}) << "the new file is removed again";
 }
 
 TEST_F(ClaudeCodeSettingsTest, FolderThatCannotBeCreatedFails) {
     prefix.MakeFile(folder, "a file where the folder belongs");
-    EXPECT_FALSE(ApplyClaudeCodeSettings(L"sk-no-folder", false));
+    EXPECT_EQ(ClaudeCodeWrite::Failed, ApplyClaudeCodeSettings(L"sk-no-folder", false));
 }
 
 TEST_F(ClaudeCodeSettingsTest, StateFileLosesOnlyItsApiKeyEntries) {
@@ -202,7 +263,7 @@ TEST_F(ClaudeCodeSettingsTest, StateFileLosesOnlyItsApiKeyEntries) {
         "\"at\": \"2026-01-02T03:04:05+07:00\"}], \"trusted\": true, \"nothing\": null}},\n"
         " \"tên\": \"giá trị\", \"nested\": {\"a\": {\"b\": {\"c\": {\"d\": [1, [2, [3]]]}}}}}";
     prefix.MakeFile(state, original);
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-state-file", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-state-file", false));
 
     Json expected = ParseJson(original);
     expected.erase("primaryApiKey");
@@ -210,12 +271,50 @@ TEST_F(ClaudeCodeSettingsTest, StateFileLosesOnlyItsApiKeyEntries) {
     EXPECT_EQ(Parsed(state), expected) << ReadRawFile(state);
 }
 
+TEST_F(ClaudeCodeSettingsTest, StateFileKeepsEveryOtherByte) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"first", "{\"primaryApiKey\": \"sk\", \"a\": 1}", "{ \"a\": 1}"},
+        {"last", "{\"a\": 1, \"customApiKeyResponses\": {\"x\": [1, {\"y\": \"}\"}]}}", "{\"a\": 1}"},
+        {"both, laid out", "{\n  \"a\": [1, 2],\n  \"primaryApiKey\": \"sk\",\n  \"b\": \"\\\"{\",\n"
+                           "  \"customApiKeyResponses\": null\n}\n",
+         "{\n  \"a\": [1, 2],\n  \"b\": \"\\\"{\"\n}\n"},
+        {"only below the top", "{\"note\": \"\\\"primaryApiKey\\\": 1\", \"p\": {\"primaryApiKey\": \"x\"}}",
+         "{\"note\": \"\\\"primaryApiKey\\\": 1\", \"p\": {\"primaryApiKey\": \"x\"}}"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        prefix.MakeFile(state, row.before);
+        ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-state-bytes", false), ClaudeCodeWrite::Written);
+        EXPECT_EQ(ReadRawFile(state), row.after);
+    }
+}
+
+// Claude Code's state grows with every project; tens of megabytes are common.
+TEST_F(ClaudeCodeSettingsTest, LargeStateFileLosesOnlyTheStoredKey) {
+    std::string projects;
+    for (int i = 0; projects.size() < 12 * 1024 * 1024; ++i) {
+        if (i > 0) projects += ",\n";
+        projects += "    \"C:\\\\dự án\\\\" + std::to_string(i) +
+                    "\": {\"history\": [{\"display\": \"xin chào {[\\\"\", \"at\": 1}], \"trusted\": true}";
+    }
+    const std::string head = "{\n  \"numStartups\": 3,\n";
+    const std::string tail = "  \"projects\": {\n" + projects + "\n  },\n  \"userID\": \"u1\"\n}\n";
+    prefix.MakeFile(state, head + "  \"primaryApiKey\": \"sk-old\",\n" + tail);
+    ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-large-state", false), ClaudeCodeWrite::Written);
+    EXPECT_TRUE(ReadRawFile(state) == head + tail) << "more than the stored key changed";
+    EXPECT_EQ(FindFileNames(prefix.profile + L"\\.claude.json*").size(), 1u) << "a new file stayed behind";
+}
+
 TEST_F(ClaudeCodeSettingsTest, UnreadableStateFileIsLeftAlone) {
     for (const std::string bytes : {"{\"primaryApiKey\": \"sk\", not json", "{\"primaryApiKey\": \"kh\xF3" "a\"}",
                                     "[{\"primaryApiKey\": \"sk\"}]"}) {
         SCOPED_TRACE(bytes);
         prefix.MakeFile(state, bytes);
-        ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-bad-state", false));
+        ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-bad-state", false));
         EXPECT_EQ(ReadRawFile(state), bytes);
     }
 }
@@ -231,7 +330,7 @@ TEST_F(ClaudeCodeSettingsTest, StateFileWithoutStoredKeysKeepsItsBytesAndTime) {
     ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &old));
     file.Reset();
 
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-keep-state", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-keep-state", false));
     EXPECT_TRUE(CleanClaudeCodeSettings());
 
     EXPECT_EQ(ReadRawFile(state), original);
@@ -253,7 +352,7 @@ TEST_F(ClaudeCodeSettingsTest, CleanRemovesOnlyTheGatewayKeys) {
 }
 
 TEST_F(ClaudeCodeSettingsTest, CleanLeavesAnEmptyEnvObject) {
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-only-ours", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-only-ours", false));
     EXPECT_TRUE(CleanClaudeCodeSettings());
     const Json env = Env();
     EXPECT_TRUE(env.is_object());
@@ -275,6 +374,10 @@ TEST_F(ClaudeCodeSettingsTest, CleanSaysWhetherClaudeCodeStillHoldsAGatewayEntry
         {"unreadable, without entries", "{\"theme\": \"t\xF4i\"}", true, true},
         {"env is a string", "{\"env\": \"EDITOR=vim\"}", true, true},
         {"env is an array holding an entry", "{\"env\": [{\"ANTHROPIC_BASE_URL\": \"x\"}]}", false, true},
+        // PowerShell keeps one of two equal names and ignores case; Claude Code does neither.
+        {"env twice, the first with a token",
+         "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"OLD\"}, \"env\": {\"EDITOR\": \"vim\"}}", false, true},
+        {"ENV with a token", "{\"ENV\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk\"}}", false, true},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -286,7 +389,7 @@ TEST_F(ClaudeCodeSettingsTest, CleanSaysWhetherClaudeCodeStillHoldsAGatewayEntry
         } else if (row.bytes) {
             EXPECT_TRUE(Env().empty());
         }
-        EXPECT_EQ(FileNames(folder + L"\\*").size(), row.bytes ? 1u : 0u) << "no backup, no new file left behind";
+        EXPECT_EQ(FindFileNames(folder + L"\\*").size(), row.bytes ? 1u : 0u) << "no backup, no new file left behind";
     }
 }
 
@@ -299,10 +402,10 @@ TEST_F(ClaudeCodeSettingsTest, ExtensionStorageGoesOnlyOnAFirstApply) {
         prefix.MakeFile(path + L"\\state\\data.json", "{}");
         present.push_back(path);
     }
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-update", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-update", false));
     for (const WString& path : present) EXPECT_TRUE(PathExists(path + L"\\state\\data.json")) << Narrow(path);
 
-    ASSERT_TRUE(ApplyClaudeCodeSettings(L"sk-first", true));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-first", true));
     for (const WString& path : present) {
         EXPECT_FALSE(PathExists(path)) << Narrow(path);
         EXPECT_TRUE(IsDirectory(ParentFolder(path))) << "the editor's own folder stays";

@@ -3,6 +3,7 @@
 #include "engine/claude_code_settings.h"
 #include "engine/status.h"
 #include "host/handles.h"
+#include "ui/text_catalogue.h"
 #include "workflow_fixture.h"
 
 #include <windows.h>
@@ -45,6 +46,7 @@ TEST_F(ResetTest, AnsweringNoChangesNothing) {
     const auto boxes = Reset(IDNO);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].buttons, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(boxes[0].defaultButton, IDNO) << "Enter must not confirm the reset";
     ExpectOneBox(boxes, Question, L"Reset", MB_ICONQUESTION);
     EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-stored"));
     EXPECT_EQ(ClaudeCodeToken(), "sk-stored");
@@ -115,6 +117,43 @@ TEST_F(ResetTest, AKeyThatCouldNotBeDeletedIsReportedAsAFailure) {
     EXPECT_FALSE(PathExists(StatePath(roots[0])));
     EXPECT_TRUE(g_state.configured);
     EXPECT_EQ(g_state.keyLine, L"Key: sk-stored");
+}
+
+TEST_F(ResetTest, AKeyThatCanNeitherBeDeletedNorReadIsReportedAsAFailure) {
+    Configure();
+    for (const WString& root : roots) DeleteFileW(StatePath(root).c_str());
+    const WString locked = ProfilePath(roots[1]);
+    // A writer that shares reading only: the file can be neither deleted nor
+    // opened by a reader that will not share writing.
+    FileHandle holder(CreateFileW(locked.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder.Valid());
+
+    const auto boxes = Reset(IDYES);
+    holder.Reset();
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Narrow(boxes[1].text), Narrow(L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại."));
+    EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_TRUE(PathExists(locked));
+    EXPECT_FALSE(PathExists(ProfilePath(roots[0])));
+}
+
+TEST_F(ResetTest, ABackupThatStillNamesAGatewayEntryIsNamed) {
+    Configure();
+    const WString backup = prefix.MakeFile(settings + L".bak1", "{\"env\": {\"anthropic_auth_token\": \"sk-old\"} broken");
+    prefix.MakeFile(settings + L".bak2", "{\"theme\": \"dark\"");
+
+    const auto boxes = Reset(IDYES);
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Narrow(boxes[1].text), Narrow(UiText("rst_bak") + backup));
+    EXPECT_EQ(Narrow(boxes[1].caption), "Thất bại");
+    EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_TRUE(PathExists(backup)) << "the user's backup is theirs to delete";
+    EXPECT_FALSE(g_state.configured);
+
+    DeleteFileW(backup.c_str());
+    EXPECT_EQ(Narrow(Reset(IDYES).at(1).text), Narrow(Done));
 }
 
 TEST_F(ResetTest, ClaudeCodeSettingsThatKeepTheKeyAreReportedAsAFailure) {

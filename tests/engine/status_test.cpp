@@ -99,9 +99,10 @@ TEST(ShownKeyLine, MasksAllButTheEndsUnlessTheKeyIsShown) {
         bool shown;
         const wchar_t* line;
     } cases[] = {
-        {"long key", L"sk-velmora-secret-0042", false, L"Key: sk-vel\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF0042"},
-        {"thirteen characters", L"abcdefghijklm", false, L"Key: abcdef\u25CF\u25CF\u25CF\u25CF\u25CF\u25CFjklm"},
-        {"twelve characters", L"abcdefghijkl", false, L"Key: \u25CF\u25CF\u25CF\u25CF\u25CF\u25CF"},
+        {"thirty characters: the ends are a third", L"sk-velmora-secret-000000000042", false,
+         L"Key: sk-vel\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF0042"},
+        {"twenty-nine characters", L"sk-velmora-secret-00000000042", false, L"Key: \u25CF\u25CF\u25CF\u25CF\u25CF\u25CF"},
+        {"thirteen characters", L"abcdefghijklm", false, L"Key: \u25CF\u25CF\u25CF\u25CF\u25CF\u25CF"},
         {"short key", L"abc", false, L"Key: \u25CF\u25CF\u25CF\u25CF\u25CF\u25CF"},
         {"shown", L"sk-velmora-secret-0042", true, L"Key: sk-velmora-secret-0042"},
     };

@@ -186,6 +186,8 @@ TEST_F(DesktopLauncherTest, TellsClaudeDesktopImagesFromOthers) {
         {"install folder without Electron", local + L"\\Programs\\Claude\\Claude.exe", false, false},
         {"Claude Code's client", prefix.profile + L"\\.local\\bin\\claude.exe", false, false},
         {"Electron elsewhere", L"C:\\Tools\\Claude\\claude.exe", true, false},
+        {"a Packages folder elsewhere", L"C:\\Tools\\Packages\\Claude_fork\\out\\claude.exe", true, false},
+        {"a WindowsApps folder elsewhere", L"C:\\Tools\\WindowsApps\\Claude_1.0_x64\\claude.exe", true, false},
         {"other name in an install", local + L"\\Programs\\Claude\\Claude Helper.exe", true, false},
     };
     for (const Case& row : cases) {

@@ -21,7 +21,7 @@ protected:
     ScopedVariable tempVariable{L"TMP", temp};
 
     // The script files RunScript left in a folder.
-    static std::vector<WString> ScriptFiles(const WString& folder) { return FileNames(folder + L"\\twk_*.ps1"); }
+    static std::vector<WString> ScriptFiles(const WString& folder) { return FindFileNames(folder + L"\\twk_*.ps1"); }
 };
 
 TEST_F(ScriptRunnerTest, ReturnsTheExitCodeAndDeletesTheScript) {

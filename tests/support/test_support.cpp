@@ -18,17 +18,6 @@ bool IsDirectory(const WString& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<WString> FileNames(const WString& searchPath) {
-    std::vector<WString> names;
-    WIN32_FIND_DATAW entry{};
-    FindHandle search(FindFirstFileW(searchPath.c_str(), &entry));
-    if (!search.Valid()) return names;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(entry.cFileName);
-    } while (FindNextFileW(search.Get(), &entry));
-    return names;
-}
-
 Utf8String ReadRawFile(const WString& path) {
     FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                 nullptr));

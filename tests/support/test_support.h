@@ -8,8 +8,6 @@
 // Removes a file or a whole folder tree; quiet when it is not there.
 void RemoveTree(const WString& path);
 bool IsDirectory(const WString& path);
-// Names of the files (not folders) that a FindFirstFileW search path matches.
-std::vector<WString> FileNames(const WString& searchPath);
 
 // The exact bytes of a file, byte-order mark included; empty when missing.
 Utf8String ReadRawFile(const WString& path);

@@ -30,6 +30,15 @@ WString WindowText(HWND window) {
     return buffer;
 }
 
+// The button drawn as the default, which Enter presses.
+int DefaultButton(HWND box) {
+    for (int id : {IDOK, IDYES, IDNO}) {
+        HWND button = GetDlgItem(box, id);
+        if (button && (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return id;
+    }
+    return 0;
+}
+
 BOOL CALLBACK CollectBox(HWND window, LPARAM found) {
     wchar_t className[16] = {};
     GetClassNameW(window, className, 16);
@@ -72,6 +81,7 @@ void MessageBoxWatcher::Answer(HWND box) {
     seen.caption = WindowText(box);
     seen.icon = BoxIcon(box);
     seen.buttons = GetDlgItem(box, IDYES) ? MB_YESNO : MB_OK;
+    seen.defaultButton = DefaultButton(box);
     seen.ownedByMainWindow = GetWindow(box, GW_OWNER) == g_state.mainHwnd && g_state.mainHwnd;
     int answer = IDOK;
     {

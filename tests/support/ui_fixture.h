@@ -16,6 +16,7 @@ struct SeenBox {
     WString caption;
     UINT icon = 0;       // MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION, MB_ICONQUESTION or 0
     UINT buttons = 0;    // MB_OK or MB_YESNO
+    int defaultButton = 0;  // IDOK, IDYES, IDNO: what Enter answers
     bool ownedByMainWindow = false;
 };
 
