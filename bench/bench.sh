@@ -4,6 +4,8 @@
 #   size:         stripped tarnwick.exe at most 200 KB, system DLLs only
 #   first paint:  within 1.3 times a minimal Win32 window, in every run
 #   status:       one refresh under 1 ms, with no package folder and with ten
+#   Apply:        with instant scripts, within 1.2 times its two script starts
+#   .claude.json: the write script on 36 MB within 10 s
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/test
@@ -22,3 +24,11 @@ fi
 
 echo "== under Wine on a virtual display"
 cmake/testbed.sh "$build" --virtual-display -- bench/measure.sh "$build"
+
+echo "== Apply under Wine, PowerShell replaced by a stand-in that ends at once"
+powershell=wineprefix/drive_c/windows/system32/WindowsPowerShell/v1.0/powershell.exe
+cmake/testbed.sh "$build" --helpers --virtual-display -- \
+  sh -c "cp '$build/bench/instant_script.exe' '$build/$powershell' && wine '$build/bench/apply_bench.exe' --instant 2>/dev/null | tr -d '\r'"
+echo "== Apply under Wine with PowerShell 7 and the fake gateway"
+cmake/testbed.sh "$build" --helpers --virtual-display -- \
+  sh -c "wine '$build/bench/apply_bench.exe' --real 2>/dev/null | tr -d '\r'"

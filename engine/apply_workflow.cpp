@@ -39,6 +39,18 @@ bool VerifyKey(const WString& key) {
     return false;
 }
 
+// Success; or, when a managed setting decides instead, a warning that says
+// what was written, who will not use it and why.
+void ShowAppliedAnswer(bool isUpdate) {
+    const char* written = isUpdate ? "ok_update" : "ok";
+    const std::vector<ManagedSource> deciding = FindDecidingSources();
+    if (deciding.empty()) {
+        ShowMessage(written, "ok_t", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    ShowMessageText(WString(UiText(written)) + L"\n\n" + ManagedSourcesText(deciding), "warn_t", MB_OK | MB_ICONWARNING);
+}
+
 bool WriteAllRoots(const WString& key) {
     RootList roots;
     FindConfigRoots(roots);
@@ -132,6 +144,6 @@ void RunApply() {
         return;
     }
     RefreshStatus();
-    ShowMessage(isUpdate ? "ok_update" : "ok", "ok_t", MB_OK | MB_ICONINFORMATION);
+    ShowAppliedAnswer(isUpdate);
     LaunchDesktop();
 }

@@ -1,5 +1,6 @@
 #include "engine/status.h"
 
+#include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"
 #include "host/config_roots.h"
 #include "ui/text_catalogue.h"
@@ -9,6 +10,9 @@ WString FindSavedKey() {
     RootList roots;
     FindConfigRoots(roots);
     for (const WString& root : roots) {
+        // Most package roots do not exist: one look at the folder is cheaper
+        // than two files that cannot be opened.
+        if (!PathExists(root)) continue;
         WString key = FindJsonStringValue(ReadUtf8File(StatePath(root)), "key");
         if (key.empty()) key = FindJsonStringValue(ReadUtf8File(ProfilePath(root)), "inferenceGatewayApiKey");
         if (!key.empty()) return key;
@@ -28,11 +32,67 @@ WString ShownKeyLine(const WString& keyLine, bool showKey) {
     return KeyLinePrefix + MaskedKey(keyLine.substr(std::size(KeyLinePrefix) - 1));
 }
 
+std::vector<ManagedSource> FindDecidingSources() { return FindManagedSources(GatewayEnvNames); }
+
+namespace {
+
+bool AnyFor(const std::vector<ManagedSource>& sources, ManagedClient client) {
+    for (const ManagedSource& source : sources) {
+        if (source.client == client) return true;
+    }
+    return false;
+}
+
+// The text with %1 and %2 replaced.
+WString Filled(const wchar_t* text, const WString& first, const WString& second = {}) {
+    WString filled = text;
+    for (const auto& [mark, value] : {std::pair<const wchar_t*, const WString&>{L"%1", first}, {L"%2", second}}) {
+        if (const size_t at = filled.find(mark); at != WString::npos) filled.replace(at, 2, value);
+    }
+    return filled;
+}
+
+WString Joined(const std::vector<WString>& names) {
+    WString joined;
+    for (const WString& name : names) joined += (joined.empty() ? L"" : L", ") + name;
+    return joined;
+}
+
+WString SourceSentence(const ManagedSource& source) {
+    const bool desktop = source.client == ManagedClient::ClaudeDesktop;
+    if (!source.readable) return Filled(UiText(desktop ? "mg_desk_bad" : "mg_code_bad"), source.where);
+    return desktop ? Filled(UiText("mg_desk"), source.where) : Filled(UiText("mg_code"), source.where, Joined(source.names));
+}
+
+void ShowManagedLine(const WString& line) {
+    if (!g_state.managedLabel) return;
+    SetWindowTextW(g_state.managedLabel, line.c_str());
+    ShowWindow(g_state.managedLabel, line.empty() ? SW_HIDE : SW_SHOWNA);
+}
+
+}  // namespace
+
+WString ManagedStatusLine(const std::vector<ManagedSource>& sources) {
+    const bool desktop = AnyFor(sources, ManagedClient::ClaudeDesktop);
+    const bool code = AnyFor(sources, ManagedClient::ClaudeCode);
+    if (desktop && code) return UiText("mg_line_b");
+    if (desktop) return UiText("mg_line_d");
+    if (code) return UiText("mg_line_c");
+    return {};
+}
+
+WString ManagedSourcesText(const std::vector<ManagedSource>& sources) {
+    WString text;
+    for (const ManagedSource& source : sources) text += SourceSentence(source) + L"\n\n";
+    return sources.empty() ? text : text + UiText("mg_ask");
+}
+
 void RefreshStatus() {
     const WString key = FindSavedKey();
     g_state.configured = !key.empty();
     g_state.statusText = UiText(g_state.configured ? "signed" : "idle");
     g_state.keyLine = g_state.configured ? KeyLinePrefix + key : WString();
     if (g_state.configured && GetWindowTextLengthW(g_state.keyEdit) == 0) SetWindowTextW(g_state.keyEdit, key.c_str());
+    ShowManagedLine(ManagedStatusLine(FindDecidingSources()));
     InvalidateRect(g_state.mainHwnd, nullptr, FALSE);
 }

@@ -34,10 +34,28 @@ WString ProgramFilesFolder() {
     return folder;
 }
 
+WString ProgramDataFolder() {
+    static const WString folder = ShellFolder(CSIDL_COMMON_APPDATA);
+    return folder;
+}
+
 std::vector<WString> FindPackageFolders(const WString& local, const WString& pattern) {
     std::vector<WString> folders;
     for (const WString& name : FindFolderNames(local + PackagesPiece + pattern)) {
         folders.push_back(local + PackagesPiece + name);
+    }
+    return folders;
+}
+
+std::vector<WString> FindClaudePackageFolders(const WString& local) {
+    // One look at the folder for both kinds: each search costs as much as
+    // the rest of a status refresh.
+    const std::vector<WString> names = FindFolderNames(local + PackagesPiece + L"*");
+    std::vector<WString> folders;
+    for (const wchar_t* prefix : ClaudePackagePrefixes) {
+        for (const WString& name : names) {
+            if (StartsWithIgnoringCase(name, prefix)) folders.push_back(local + PackagesPiece + name);
+        }
     }
     return folders;
 }
@@ -48,11 +66,7 @@ void FindConfigRoots(RootList& roots) {
     // every user of the machine could read the key.
     if (local.empty()) return;
     AddUnique(roots, local + ClassicRootPiece);
-    for (const wchar_t* pattern : ClaudePackagePatterns) AddPackageRoots(roots, local, pattern);
-}
-
-void AddPackageRoots(RootList& roots, const WString& local, const WString& pattern) {
-    for (const WString& folder : FindPackageFolders(local, pattern)) {
+    for (const WString& folder : FindClaudePackageFolders(local)) {
         AddUnique(roots, folder + PackageLocalCacheRootPiece);
         AddUnique(roots, folder + PackageLocalStateRootPiece);
     }

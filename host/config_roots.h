@@ -19,14 +19,18 @@ struct DeveloperSettingsPaths {
 WString LocalAppDataFolder();
 WString RoamingAppDataFolder();
 WString ProgramFilesFolder();
+WString ProgramDataFolder();
 
 // Full paths of the package folders below the local application-data
 // folder local that match pattern.
 std::vector<WString> FindPackageFolders(const WString& local, const WString& pattern);
 
+// Package folders below local\Packages whose names start with one of the
+// Claude package prefixes: those of the first prefix, then of the second.
+std::vector<WString> FindClaudePackageFolders(const WString& local);
+
 // No roots at all when the shell gives no local application-data folder.
 void FindConfigRoots(RootList& roots);
-void AddPackageRoots(RootList& roots, const WString& local, const WString& pattern);
 void AddUnique(RootList& roots, const WString& candidate);
 
 // Appends while fewer than Capacity entries are present; drops otherwise.

@@ -37,15 +37,6 @@ std::optional<Version> AppFolderVersion(const WString& name) {
     }
 }
 
-bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix) {
-    return text.size() >= prefix.size() && SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 // Whether path lies in a package folder of Claude Desktop: one whose name
 // starts with a package prefix, directly inside one of the system's two
 // package folders. The same names anywhere else, such as a build folder,

@@ -27,6 +27,10 @@ WString FindJsonStringValue(std::string_view json, std::string_view key);
 // runtime's whole printf into the program.)
 WString DecimalText(unsigned long number);
 
+// Ordinal comparisons without case, as the file system compares names.
+bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b);
+bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix);
+
 // True when something (file or folder) stands at path.
 bool PathExists(const WString& path);
 

@@ -57,6 +57,25 @@ constexpr CatalogueEntry Catalogue[] = {
      L"Could not edit ~\\.claude\\settings.json: it has names that repeat or differ only in case (such as \"env\" "
      L"and \"ENV\"). Claude Code would not read a configuration written there, so Tarnwick left the file as it "
      L"was.\n\nFix the file so that each name appears once, then press Apply again."},
+    {"warn_t", L"Đã ghi, nhưng có thiết lập khác quyết định", L"Written, but something else decides"},
+    {"mg_desk",
+     L"Claude Desktop sẽ không dùng hồ sơ này: chính sách quản lý trong %1 được ưu tiên, và khi có nó, Claude "
+     L"Desktop bỏ qua toàn bộ hồ sơ gateway.",
+     L"Claude Desktop will not use this profile: the managed policy in %1 comes first, and while it is there "
+     L"Claude Desktop ignores the whole gateway profile."},
+    {"mg_desk_bad",
+     L"Claude Desktop có thể không dùng hồ sơ này: có chính sách quản lý trong %1 nhưng không đọc được.",
+     L"Claude Desktop may not use this profile: there is a managed policy in %1, but it could not be read."},
+    {"mg_code", L"Claude Code lấy %2 từ %1, thay cho giá trị Tarnwick đã ghi.",
+     L"Claude Code takes %2 from %1 instead of what Tarnwick wrote."},
+    {"mg_code_bad",
+     L"Claude Code có thể không dùng cấu hình vừa ghi: có thiết lập quản lý trong %1 nhưng không đọc được.",
+     L"Claude Code may not use what was written: there are managed settings in %1, but they could not be read."},
+    {"mg_ask", L"Tarnwick không gỡ các thiết lập này. Hãy hỏi người quản lý máy.",
+     L"Tarnwick does not remove these settings. Ask whoever manages this computer."},
+    {"mg_line_d", L"Claude Desktop: theo chính sách", L"Claude Desktop: managed by policy"},
+    {"mg_line_c", L"Claude Code: theo thiết lập quản lý", L"Claude Code: managed settings decide"},
+    {"mg_line_b", L"Desktop + Code: theo chính sách", L"Desktop + Code: managed by policy"},
     {"rst_t", L"Reset", L"Reset"},
     {"rst_a", L"Xóa cấu hình DeepSeek của Claude Desktop + Claude Code trên máy này?",
      L"Remove the DeepSeek config for Claude Desktop + Claude Code on this device?"},
@@ -75,7 +94,7 @@ constexpr CatalogueEntry Catalogue[] = {
      L"Claude Desktop not found.\n\nDownload: " DOWNLOAD_ADDRESS},
 };
 
-static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 28);
+static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 37);
 
 }  // namespace
 

@@ -35,6 +35,8 @@ void StoreLayout(MainWindowState& state) {
 }
 
 const RECT KeyEditRect{30, 136, 410, 160};
+// The right part of the status card's heading row.
+const RECT ManagedLabelRect{144, 274, 402, 292};
 
 void TrackLeave(HWND window) {
     TRACKMOUSEEVENT track{};
@@ -175,6 +177,19 @@ void PlaceKeyEdit() {
     SendMessageW(g_state.keyEdit, WM_SETFONT, reinterpret_cast<WPARAM>(g_state.KeyFont), TRUE);
 }
 
+void PlaceManagedLabel() {
+    const RECT r = Rect(g_state, ManagedLabelRect.left, ManagedLabelRect.top, ManagedLabelRect.right,
+                        ManagedLabelRect.bottom);
+    SetWindowPos(g_state.managedLabel, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(g_state.managedLabel, WM_SETFONT, reinterpret_cast<WPARAM>(g_state.SmallFont), TRUE);
+}
+
+HWND CreateChild(HWND parent, const wchar_t* className, DWORD style, int id) {
+    return CreateWindowExW(0, className, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
 // Fonts and layout for dpi.
 void AdoptDpi(UINT dpi) {
     if (dpi != g_state.dpi) {
@@ -187,10 +202,11 @@ void AdoptDpi(UINT dpi) {
 void OnCreate(HWND window) {
     g_state.mainHwnd = window;
     AdoptDpi(WindowDpi(window));
-    g_state.keyEdit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_PASSWORD | ES_AUTOHSCROLL, 0, 0, 0,
-                                      0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(KeyEditId)),
-                                      GetModuleHandleW(nullptr), nullptr);
+    g_state.keyEdit = CreateChild(window, L"EDIT", WS_VISIBLE | ES_PASSWORD | ES_AUTOHSCROLL, KeyEditId);
+    g_state.managedLabel =
+        CreateChild(window, L"STATIC", SS_RIGHT | SS_CENTERIMAGE | SS_NOPREFIX | SS_ENDELLIPSIS, ManagedLabelId);
     PlaceKeyEdit();
+    PlaceManagedLabel();
     SendMessageW(g_state.keyEdit, EM_SETPASSWORDCHAR, KeyMaskCharacter, 0);
     RefreshStatus();
     SetFocus(g_state.keyEdit);
@@ -261,6 +277,7 @@ void OnButtonUp(HWND window, int x, int y) {
 void OnDpiChanged(HWND window, UINT dpi, const RECT& suggested) {
     AdoptDpi(dpi);
     PlaceKeyEdit();
+    PlaceManagedLabel();
     SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateAll(window);
@@ -270,6 +287,15 @@ void OnMouseLeave(HWND window) {
     g_state.hoverId = HitId::None;
     g_state.pressedId = HitId::None;
     InvalidateAll(window);
+}
+
+// The managed line stands on the status card, in its colour.
+LRESULT OnStaticColour(HDC dc) {
+    SetTextColor(dc, Palette::TextWarning);
+    const COLORREF card = g_state.configured ? Palette::OkSurface : Palette::Surface;
+    SetBkColor(dc, card);
+    SetDCBrushColor(dc, card);
+    return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
 }
 
 LRESULT OnEditColour(HDC dc) {
@@ -324,6 +350,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_ERASEBKGND: return 1;
         case WM_KEYDOWN: if (wParam == VK_RETURN) RunAction(HitId::Apply); return 0;
         case WM_CTLCOLOREDIT: return OnEditColour(reinterpret_cast<HDC>(wParam));
+        case WM_CTLCOLORSTATIC: return OnStaticColour(reinterpret_cast<HDC>(wParam));
         case WM_MOUSEMOVE: OnMouseMove(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
         case WM_LBUTTONDOWN: OnButtonDown(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
         case WM_LBUTTONUP: OnButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;

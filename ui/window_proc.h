@@ -10,6 +10,7 @@ inline constexpr wchar_t WindowTitle[] = L"Tarnwick";
 inline constexpr int ClientWidth = 440;
 inline constexpr int ClientHeight = 460;
 inline constexpr int KeyEditId = 1001;
+inline constexpr int ManagedLabelId = 1002;
 
 namespace Palette {
 inline constexpr COLORREF WindowBackground = RGB(10, 12, 20);
@@ -33,6 +34,8 @@ inline constexpr COLORREF OkOutline = RGB(16, 90, 55);
 inline constexpr COLORREF OkDot = RGB(16, 185, 129);
 inline constexpr COLORREF LogoSurface = RGB(30, 40, 80);
 inline constexpr COLORREF White = RGB(255, 255, 255);
+// The status card's line on settings that decide instead of ours.
+inline constexpr COLORREF TextWarning = RGB(250, 190, 80);
 }  // namespace Palette
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -14,6 +14,10 @@ enum HitId : int { None = 0, Apply = 1, Reset = 2, Language = 3, ShowKey = 4, Op
 struct MainWindowState {
     HWND mainHwnd = nullptr;
     HWND keyEdit = nullptr;
+    // The status card's line on settings that decide instead of ours; a
+    // real text control, so that a screen reader reads it. Hidden while
+    // there is nothing to say.
+    HWND managedLabel = nullptr;
     BYTE UiLanguage = 1;  // 1 = Vietnamese, anything else = English
     bool showKey = false;
     bool configured = false;

@@ -10,6 +10,9 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const wchar_t OkText[] =
@@ -140,6 +143,114 @@ TEST_F(ApplyTest, SettingsThatClaudeCodeReadsOtherwiseAreLeftAndReported) {
         EXPECT_EQ(FindFileNames(claudeCode + L"\\*"), std::vector<WString>{L"settings.json"}) << "no backup";
         EXPECT_FALSE(g_state.configured);
     }
+}
+
+// Settings of higher rank than ours: the answer and the card say who decides.
+class ManagedApplyTest : public ApplyTest {
+protected:
+    WString programFilesFile = ProgramFilesFolder() + L"\\ClaudeCode\\managed-settings.json";
+    WString programDataFile = ProgramDataFolder() + L"\\ClaudeCode\\managed-settings.json";
+
+    void SetUp() override {
+        prefix.Track(ParentFolder(programFilesFile));
+        prefix.Track(ParentFolder(programDataFile));
+    }
+
+    // The fixture's window is never shown: the line's own style tells.
+    bool CardLineShown() const { return (GetWindowLongW(g_state.managedLabel, GWL_STYLE) & WS_VISIBLE) != 0; }
+    WString CardLine() const {
+        wchar_t text[128] = {};
+        GetWindowTextW(g_state.managedLabel, text, 128);
+        return text;
+    }
+};
+
+std::shared_ptr<void> Policy(HKEY root, const wchar_t* key, const wchar_t* name, const WString& value) {
+    return std::make_shared<ScopedRegistryValue>(root, key, name, value);
+}
+
+TEST_F(ManagedApplyTest, EachManagedSourceTurnsTheAnswerIntoAWarningThatNamesIt) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    const WString codeEnv = L"{\"env\": {\"ANTHROPIC_BASE_URL\": \"https://llm.corp.example\"}}";
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> make;
+        WString where;
+        const char* names;  // nullptr for Claude Desktop
+        const wchar_t* cardLine;
+    } cases[] = {
+        {"Desktop policy, machine",
+         [] { return Policy(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Claude", L"inferenceProvider", L"vertex"); },
+         L"HKLM\\SOFTWARE\\Policies\\Claude", nullptr, L"Claude Desktop: theo chính sách"},
+        {"Desktop policy, user",
+         [] { return Policy(HKEY_CURRENT_USER, L"SOFTWARE\\Policies\\Claude", L"inferenceProvider", L"vertex"); },
+         L"HKCU\\SOFTWARE\\Policies\\Claude", nullptr, L"Claude Desktop: theo chính sách"},
+        {"Code policy, machine",
+         [&] { return Policy(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\ClaudeCode", L"Settings", codeEnv); },
+         L"HKLM\\SOFTWARE\\Policies\\ClaudeCode (Settings)", "ANTHROPIC_BASE_URL", L"Claude Code: theo thiết lập quản lý"},
+        {"Code policy, user",
+         [] { return Policy(HKEY_CURRENT_USER, L"SOFTWARE\\Policies\\ClaudeCode", L"Settings", L"{\"apiKeyHelper\": \"k\"}"); },
+         L"HKCU\\SOFTWARE\\Policies\\ClaudeCode (Settings)", "apiKeyHelper", L"Claude Code: theo thiết lập quản lý"},
+        {"Code file, Program Files",
+         [this] {
+             prefix.MakeFile(programFilesFile, "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-corp\"}}");
+             return std::shared_ptr<void>();
+         },
+         programFilesFile, "ANTHROPIC_AUTH_TOKEN", L"Claude Code: theo thiết lập quản lý"},
+        {"Code file, ProgramData",
+         [this] {
+             prefix.MakeFile(programDataFile, "{\"env\": {\"ANTHROPIC_MODEL\": \"corp-model\"}}");
+             return std::shared_ptr<void>();
+         },
+         programDataFile, "ANTHROPIC_MODEL", L"Claude Code: theo thiết lập quản lý"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        for (const WString& root : roots) RemoveTree(root);
+        const std::shared_ptr<void> made = row.make();
+        const auto boxes = Apply(L"sk-managed-elsewhere");
+        ASSERT_EQ(boxes.size(), 1u);
+        const WString text = boxes[0].text;
+        EXPECT_EQ(Narrow(boxes[0].caption), Narrow(UiText("warn_t")));
+        EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(text.rfind(OkText, 0), 0u) << "it first says what was written";
+        EXPECT_NE(text.find(row.where), WString::npos) << Narrow(text);
+        if (row.names) {
+            EXPECT_NE(text.find(Utf8ToWide(row.names)), WString::npos) << Narrow(text);
+        }
+        // The sentence for the client, up to where it names the source.
+        const WString sentence = UiText(row.names ? "mg_code" : "mg_desk");
+        EXPECT_NE(text.find(sentence.substr(0, sentence.find(L'%'))), WString::npos) << Narrow(text);
+        EXPECT_NE(text.find(UiText("mg_ask")), WString::npos);
+        EXPECT_TRUE(CardLineShown());
+        EXPECT_EQ(CardLine(), row.cardLine);
+        EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-managed-elsewhere")) << "still written";
+        RemoveTree(programFilesFile);
+        RemoveTree(programDataFile);
+    }
+    RefreshStatus();
+    EXPECT_FALSE(CardLineShown());
+}
+
+TEST_F(ManagedApplyTest, ManagedSettingsThatLeaveOursAloneChangeNothing) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    prefix.MakeFile(programFilesFile, "{\"permissions\": {\"deny\": [\"Bash(curl:*)\"]}, \"env\": {\"HTTPS_PROXY\": \"p\"}}");
+    ExpectOneBox(Apply(L"sk-managed-other-things"), OkText, L"Thành công", MB_ICONINFORMATION);
+    EXPECT_FALSE(CardLineShown());
+}
+
+TEST_F(ManagedApplyTest, AManagedFileThatCannotBeReadIsNamed) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    ScopedRegistryValue desktop(HKEY_CURRENT_USER, L"SOFTWARE\\Policies\\Claude", L"inferenceProvider", L"vertex");
+    prefix.MakeFile(programDataFile, "{\"env\": ");
+    g_state.UiLanguage = 0;
+    const auto boxes = Apply(L"sk-managed-unreadable");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(L"there are managed settings in " + programDataFile + L", but they could not be read"),
+              WString::npos)
+        << Narrow(boxes[0].text);
+    EXPECT_NE(boxes[0].text.find(L"HKCU\\SOFTWARE\\Policies\\Claude"), WString::npos);
+    EXPECT_EQ(CardLine(), L"Desktop + Code: managed by policy");
 }
 
 TEST_F(ApplyTest, KeyWithQuoteAndBackslashSurvivesARestartAndASecondApply) {

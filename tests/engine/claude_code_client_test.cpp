@@ -124,4 +124,47 @@ TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndTheUsersOwnAfterReset) {
     EXPECT_EQ(StringMember(ParseJson(ReadRawFile(settings))["env"], "EDITOR"), "vim");
 }
 
+// Claude Code's managed settings on Linux, put in place for one test where
+// it may write them, and removed again whatever happens. An existing file
+// is never touched.
+class LinuxManagedSettings {
+public:
+    explicit LinuxManagedSettings(const std::string& json) {
+        made_ = RunUnixProgram({"/bin/sh", "-c",
+                                "[ ! -e /etc/claude-code/managed-settings.json ] && mkdir -p /etc/claude-code && "
+                                "printf '%s' \"$1\" > /etc/claude-code/managed-settings.json",
+                                "sh", json}) == 0;
+    }
+    ~LinuxManagedSettings() {
+        if (made_) {
+            RunUnixProgram({"/bin/sh", "-c", "rm -f /etc/claude-code/managed-settings.json; rmdir /etc/claude-code 2>/dev/null; true"});
+        }
+    }
+    LinuxManagedSettings(const LinuxManagedSettings&) = delete;
+    LinuxManagedSettings& operator=(const LinuxManagedSettings&) = delete;
+    bool Made() const { return made_; }
+
+private:
+    bool made_ = false;
+};
+
+// Why Apply warns about managed settings: they win over what it writes.
+TEST_F(RealClaudeCodeTest, ManagedSettingsWinOverTheGatewayApplyWrote) {
+    auto gateway = AnsweringGateway("Gateway says xin chào", GatewayPort());
+    auto managed = AnsweringGateway("Managed gateway says hello", GatewayPort() + 1);
+    const std::string managedUrl = "http://127.0.0.1:" + std::to_string(GatewayPort() + 1);
+    LinuxManagedSettings settingsOfRank("{\"env\": {\"ANTHROPIC_BASE_URL\": \"" + managedUrl + "\"}}");
+    if (!settingsOfRank.Made()) {
+        GTEST_SKIP() << "/etc/claude-code/managed-settings.json cannot be written here (run as root, with none there)";
+    }
+
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-real-client-0042", false));
+    const Answer answer = Ask("Say hello");
+    EXPECT_EQ(answer.exitCode, 0) << answer.errors;
+    EXPECT_NE(answer.printed.find("Managed gateway says hello"), std::string::npos) << answer.printed << answer.errors;
+    for (const GatewayRequest& request : gateway->Requests()) {
+        EXPECT_NE(request.path, "/v1/messages") << "the gateway Apply wrote was asked";
+    }
+}
+
 }  // namespace

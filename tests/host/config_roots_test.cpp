@@ -28,8 +28,10 @@ TEST_F(ConfigRootsTest, WithoutPackagesOnlyTheClassicRoot) {
 }
 
 TEST_F(ConfigRootsTest, PackagedInstallsFollowInPatternOrder) {
-    const WString first = prefix.MakePackage(L"Claude_pzs8sxrjxfjjc");
     const WString second = prefix.MakePackage(L"Anthropic.Claude_1.0.0_x64");
+    const WString first = prefix.MakePackage(L"claude_pzs8sxrjxfjjc");
+    prefix.MakePackage(L"ClaudeHelper_1");
+    prefix.MakePackage(L"My.Claude_1");
     prefix.MakeFile(prefix.Track(prefix.local + L"\\Packages\\Claude_file"), "not a folder");
 
     const RootList expected = {

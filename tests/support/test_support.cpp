@@ -59,6 +59,15 @@ ScopedVariable::ScopedVariable(const wchar_t* name, const WString& value)
 
 ScopedVariable::~ScopedVariable() { SetEnvironmentVariableW(name_, saved_.empty() ? nullptr : saved_.c_str()); }
 
+ScopedRegistryValue::ScopedRegistryValue(HKEY root, const WString& key, const wchar_t* name, const WString& value)
+    : root_(root), key_(key) {
+    const LSTATUS set = RegSetKeyValueW(root, key.c_str(), name, REG_SZ, value.c_str(),
+                                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    EXPECT_EQ(set, ERROR_SUCCESS) << Narrow(key);
+}
+
+ScopedRegistryValue::~ScopedRegistryValue() { RegDeleteTreeW(root_, key_.c_str()); RegDeleteKeyW(root_, key_.c_str()); }
+
 void RecordLine(const WString& file, std::string_view line) {
     const WString folder = EnvironmentValue(L"TWK_TEST_LOG");
     if (folder.empty()) return;

@@ -3,6 +3,8 @@
 // created by a test and taken down again when it ends.
 #include "host/text_files.h"
 
+#include <windows.h>
+
 #include <vector>
 
 // Removes a file or a whole folder tree; quiet when it is not there.
@@ -59,6 +61,20 @@ public:
 private:
     const wchar_t* name_;
     WString saved_;
+};
+
+// A string value in the registry for as long as the object lives; the key
+// is deleted, with all below it, when the object ends.
+class ScopedRegistryValue {
+public:
+    ScopedRegistryValue(HKEY root, const WString& key, const wchar_t* name, const WString& value);
+    ~ScopedRegistryValue();
+    ScopedRegistryValue(const ScopedRegistryValue&) = delete;
+    ScopedRegistryValue& operator=(const ScopedRegistryValue&) = delete;
+
+private:
+    HKEY root_;
+    WString key_;
 };
 
 // A folder that the helper programs (and the PowerShell bridge) record into,

@@ -1,0 +1,161 @@
+// Prints how long Apply takes, beside its targets.
+//   apply_bench --instant   powershell.exe is a stand-in that ends at once:
+//                           Apply from the click to its answer, against the
+//                           two script starts it makes
+//   apply_bench --real      PowerShell 7 through the bridge and the fake
+//                           gateway: Apply's phases, and the write script on
+//                           large Claude Code state files
+#include "engine/apply_workflow.h"
+#include "engine/claude_code_settings.h"
+#include "engine/gateway_profile.h"
+#include "engine/key_verification.h"
+#include "host/script_runner.h"
+#include "support/fake_gateway.h"
+#include "support/test_support.h"
+#include "support/ui_fixture.h"
+#include "ui/window_proc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double Milliseconds(const std::function<void()>& work) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    return 1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart;
+}
+
+// The prefix's folders that an Apply writes, taken down again at the end.
+struct ApplyFolders {
+    PrefixFixture prefix;
+    ApplyFolders() {
+        for (const WString& folder : {prefix.local + L"\\Claude-3p", prefix.local + L"\\Claude",
+                                      prefix.roaming + L"\\Claude", prefix.roaming + L"\\Claude-3p",
+                                      prefix.profile + L"\\.claude", prefix.profile + L"\\.claude.json"}) {
+            prefix.Track(folder);
+        }
+    }
+};
+
+// When this thread last created a message box, and when that box became
+// active on the screen. A box is answered as soon as it is active, from this
+// thread: a watcher polling from another would slow every process start.
+ULONGLONG boxCreatedAt = 0;
+ULONGLONG boxShownAt = 0;
+
+bool IsMessageBox(HWND window) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    return lstrcmpW(className, L"#32770") == 0;
+}
+
+LRESULT CALLBACK AnswerBoxes(int code, WPARAM wParam, LPARAM lParam) {
+    const auto window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND && IsMessageBox(window)) boxCreatedAt = GetTickCount64();
+    if (code == HCBT_ACTIVATE && IsMessageBox(window)) {
+        boxShownAt = GetTickCount64();
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void MeasureInstantApply() {
+    ApplyFolders folders;
+    MainWindowFixture window;
+    // Alternated, so that a slow spell of the machine weighs on both alike.
+    constexpr int Rounds = 15;
+    std::vector<double> scripts, applied, shown;
+    HHOOK hook = SetWindowsHookExW(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
+    for (int round = 0; round < Rounds; ++round) {
+        scripts.push_back(Milliseconds([] {
+            RunScript("exit 0");
+            RunScript("exit 0");
+        }));
+        window.TypeKey(L"sk-benchmark-instant");
+        boxCreatedAt = 0;
+        const ULONGLONG start = GetTickCount64();
+        RunAction(HitId::Apply);
+        if (boxCreatedAt == 0) {
+            std::printf("Apply showed no answer\n");
+            break;
+        }
+        applied.push_back(static_cast<double>(boxCreatedAt - start));
+        shown.push_back(static_cast<double>(boxShownAt - start));
+    }
+    UnhookWindowsHookEx(hook);
+    if (applied.size() != Rounds) return;
+    std::printf("Apply with instant scripts, nothing to end (median of %d): %.0f ms from the click to the answer; "
+                "its two script starts %.0f ms; ratio %.2f (target: 1.20 or less)\n",
+                Rounds, Median(applied), Median(scripts), Median(applied) / Median(scripts));
+    std::printf("  the answer box active on the screen after %.0f ms\n", Median(shown));
+}
+
+// A Claude Code state file of about megabytes MB that holds primaryApiKey.
+std::string LargeStateFile(size_t megabytes) {
+    std::string projects;
+    for (int i = 0; projects.size() < megabytes * 1024 * 1024; ++i) {
+        if (i > 0) projects += ",\n";
+        projects += "    \"C:\\\\work\\\\project-" + std::to_string(i) +
+                    "\": {\"history\": [{\"display\": \"fix the build {[\\\"\", \"pastedContents\": {}}], "
+                    "\"lastCost\": 0.25, \"trusted\": true}";
+    }
+    return "{\n  \"numStartups\": 3,\n  \"primaryApiKey\": \"sk-old\",\n  \"projects\": {\n" + projects +
+           "\n  },\n  \"userID\": \"u1\"\n}\n";
+}
+
+void MeasureRealApply() {
+    ApplyFolders folders;
+    MainWindowFixture window;
+    FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
+    const WString key = L"sk-benchmark-real";
+    const double check = Milliseconds([&] { CheckKeyWithGateway(key); });
+    const double desktop = Milliseconds([&] {
+        StopClaudeDesktop();
+        WriteDeveloperSettings(CollectDeveloperSettingsPaths());
+        RootList roots;
+        FindConfigRoots(roots);
+        const Utf8String escaped = JsonEscape(WideToUtf8(key));
+        for (const WString& root : roots) {
+            WriteRootFiles(root, BuildGatewayProfileDocument(escaped), BuildMetaDocument(), BuildStateDocument(escaped));
+        }
+    });
+    const double claudeCode = Milliseconds([&] { ApplyClaudeCodeSettings(key, false); });
+    std::printf("Apply with PowerShell 7 and the fake gateway: key check %.0f ms, Claude Desktop files %.0f ms, "
+                "Claude Code script %.0f ms\n", check, desktop, claudeCode);
+
+    const WString state = folders.prefix.profile + L"\\.claude.json";
+    for (size_t megabytes : {1, 10, 36}) {
+        WriteTestFile(state, LargeStateFile(megabytes));
+        int exitCode = 0;
+        const double written = Milliseconds([&] {
+            exitCode = ApplyClaudeCodeSettings(key, false) == ClaudeCodeWrite::Written ? 0 : 1;
+        });
+        const bool removed = ReadRawFile(state).find("\"primaryApiKey\"") == Utf8String::npos;
+        std::printf("write script, .claude.json of %zu MB holding primaryApiKey: %.0f ms, %s%s\n", megabytes, written,
+                    exitCode == 0 && removed ? "key removed" : "FAILED",
+                    megabytes == 36 ? " (target: within 10000 ms)" : "");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--instant") == 0) {
+        MeasureInstantApply();
+    } else {
+        MeasureRealApply();
+    }
+    return 0;
+}
