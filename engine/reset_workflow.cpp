@@ -28,6 +28,7 @@ void ClearKeyField() {
     SetWindowTextW(g_state.keyEdit, L"");
     g_state.showKey = false;
     SendMessageW(g_state.keyEdit, EM_SETPASSWORDCHAR, KeyMaskCharacter, 0);
+    SendMessageW(g_state.showKeyBox, BM_SETCHECK, BST_UNCHECKED, 0);
     InvalidateRect(g_state.keyEdit, nullptr, TRUE);
 }
 

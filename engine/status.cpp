@@ -4,6 +4,7 @@
 #include "engine/gateway_profile.h"
 #include "host/config_roots.h"
 #include "ui/text_catalogue.h"
+#include "ui/window_controls.h"
 #include "ui/window_state.h"
 
 WString FindSavedKey() {
@@ -94,5 +95,6 @@ void RefreshStatus() {
     g_state.keyLine = g_state.configured ? KeyLinePrefix + key : WString();
     if (g_state.configured && GetWindowTextLengthW(g_state.keyEdit) == 0) SetWindowTextW(g_state.keyEdit, key.c_str());
     ShowManagedLine(ManagedStatusLine(FindDecidingSources()));
+    if (g_state.statusLabel) UpdateStatusText();
     InvalidateRect(g_state.mainHwnd, nullptr, FALSE);
 }

@@ -74,7 +74,6 @@ void RegisterWindowClass(HINSTANCE instance) {
 void CreateGdiObjects() {
     g_state.dpi = SystemDpi();
     CreateFonts(g_state.dpi);
-    g_state.editBrush = CreateSolidBrush(Palette::InputSurface);
     LoadIcons(g_state.dpi);
 }
 
@@ -85,7 +84,6 @@ void RecreateFonts() {
 
 void DeleteGdiObjects() {
     DeleteFonts();
-    DeleteObject(g_state.editBrush);
 }
 
 HWND CreateMainWindow(HINSTANCE instance) {
@@ -96,7 +94,8 @@ HWND CreateMainWindow(HINSTANCE instance) {
     const int height = frame.bottom - frame.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 3;
-    HWND window = CreateWindowExW(0, WindowClassName, WindowTitle, WindowStyle, x, y, width, height, nullptr, nullptr,
+    // A parent of controls, so that Tab and the access keys reach them.
+    HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClassName, WindowTitle, WindowStyle, x, y, width, height, nullptr, nullptr,
                                   instance, nullptr);
     if (!window) return nullptr;
     if (g_state.bigIcon) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(g_state.bigIcon));
@@ -105,10 +104,8 @@ HWND CreateMainWindow(HINSTANCE instance) {
 }
 
 void ProcessMessage(const MSG& message) {
-    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && GetFocus() == g_state.keyEdit) {
-        RunAction(HitId::Apply);
-        return;
-    }
+    // The dialog keys: Tab, Enter for the default button, Esc, access keys.
+    if (g_state.mainHwnd && IsDialogMessageW(g_state.mainHwnd, const_cast<MSG*>(&message))) return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }
@@ -119,7 +116,25 @@ int RunMessageLoop() {
     return static_cast<int>(message.wParam);
 }
 
+bool ShowRunningInstance() {
+    // Owned by the first instance for its whole life; the system releases it.
+    CreateMutexW(nullptr, FALSE, SingleInstanceMutexName);
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    // The first one may still be making its window.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (HWND running = FindWindowW(WindowClassName, nullptr)) {
+            if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+            SetForegroundWindow(running);
+            return true;
+        }
+        Sleep(100);
+    }
+    return true;
+}
+
 int RunTarnwick(HINSTANCE instance, int showCommand) {
+    // One window: a second start brings the first one forward and ends.
+    if (ShowRunningInstance()) return 0;
     CreateGdiObjects();
     HWND window = CreateMainWindow(instance);
     // Without a window there is nothing to show or to report into.

@@ -1,5 +1,6 @@
 #include "ui/text_catalogue.h"
 
+#include "ui/window_controls.h"
 #include "ui/window_state.h"
 
 #include <cstring>
@@ -76,6 +77,13 @@ constexpr CatalogueEntry Catalogue[] = {
     {"mg_line_d", L"Claude Desktop: theo chính sách", L"Claude Desktop: managed by policy"},
     {"mg_line_c", L"Claude Code: theo thiết lập quản lý", L"Claude Code: managed settings decide"},
     {"mg_line_b", L"Desktop + Code: theo chính sách", L"Desktop + Code: managed by policy"},
+    {"key_name", L"&API key", L"&API key"},
+    {"show_name", L"&Hiện key", L"&Show key"},
+    {"login_name", L"Á&p dụng", L"A&pply"},
+    {"reset_name", L"&Reset", L"&Reset"},
+    {"open_name", L"Mở &Claude", L"Open &Claude"},
+    {"lang_name", L"&English", L"Tiếng &Việt"},
+    {"status_name", L"Trạng thái", L"Status"},
     {"rst_t", L"Reset", L"Reset"},
     {"rst_a", L"Xóa cấu hình DeepSeek của Claude Desktop + Claude Code trên máy này?",
      L"Remove the DeepSeek config for Claude Desktop + Claude Code on this device?"},
@@ -94,7 +102,7 @@ constexpr CatalogueEntry Catalogue[] = {
      L"Claude Desktop not found.\n\nDownload: " DOWNLOAD_ADDRESS},
 };
 
-static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 37);
+static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 44);
 
 }  // namespace
 
@@ -103,7 +111,11 @@ int ShowMessage(const char* textKey, const char* captionKey, UINT style) {
 }
 
 int ShowMessageText(const WString& text, const char* captionKey, UINT style) {
-    return MessageBoxW(g_state.mainHwnd, text.c_str(), UiText(captionKey), style);
+    RememberFocus();
+    const int answer = MessageBoxW(g_state.mainHwnd, text.c_str(), UiText(captionKey), style);
+    // Typing goes on where it was, not into the bare window.
+    if (g_state.mainHwnd) RestoreFocus();
+    return answer;
 }
 
 const wchar_t* UiText(const char* key) {

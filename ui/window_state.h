@@ -2,6 +2,7 @@
 // The one record the window, the actions and the status refresh share. Read
 // and written on the window's thread only.
 #include "host/text_files.h"
+#include "ui/colour_scheme.h"
 #include "ui/display_scale.h"
 
 #include <windows.h>
@@ -18,6 +19,25 @@ struct MainWindowState {
     // real text control, so that a screen reader reads it. Hidden while
     // there is nothing to say.
     HWND managedLabel = nullptr;
+    // Real controls for the keyboard and screen readers, in Tab order. The
+    // window paints them all; the buttons repaint their own part, with the
+    // focus ring, when Windows asks them to draw.
+    HWND keyLabel = nullptr;
+    HWND showKeyBox = nullptr;
+    HWND applyButton = nullptr;
+    HWND resetButton = nullptr;
+    HWND openButton = nullptr;
+    HWND languageButton = nullptr;
+    // The status card's text as a screen reader reads it.
+    HWND statusLabel = nullptr;
+    // The control that had the focus when the window was last deactivated.
+    HWND focusedControl = nullptr;
+    bool keyFieldFocused = false;
+    bool showKeyFocused = false;
+    // Windows' "hide underlines until Alt" and "hide focus until keyboard use".
+    bool hideAccelerators = true;
+    bool hideFocus = true;
+    ColourScheme colours = SchemeFor(false);
     BYTE UiLanguage = 1;  // 1 = Vietnamese, anything else = English
     bool showKey = false;
     bool configured = false;
@@ -43,7 +63,6 @@ struct MainWindowState {
     HFONT ButtonFont = nullptr;
     HFONT KeyFont = nullptr;
     HFONT LogoFont = nullptr;
-    HBRUSH editBrush = nullptr;
 
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;

@@ -1,0 +1,156 @@
+#include "ui/window_controls.h"
+
+#include "engine/status.h"
+#include "ui/text_catalogue.h"
+#include "ui/window_layout.h"
+#include "ui/window_paint.h"
+
+namespace {
+
+WNDPROC buttonProcedure = nullptr;
+
+// The window does the mouse for its buttons, as for every other area, so
+// that hover, press and drag behave the same everywhere: clicks pass
+// through the buttons to it.
+LRESULT CALLBACK PassMouseThrough(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCHITTEST) return HTTRANSPARENT;
+    return CallWindowProcW(buttonProcedure, button, message, wParam, lParam);
+}
+
+// What the control's own procedure draws directly, outside WM_PAINT.
+bool DrawsDirectly(UINT message) {
+    switch (message) {
+        case BM_SETCHECK:
+        case BM_SETSTATE:
+        case BM_CLICK:
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_ENABLE:
+        case WM_SETTEXT:
+        case WM_UPDATEUISTATE:
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP: return true;
+        default: return false;
+    }
+}
+
+// For a control that shows nothing of its own: the window's picture stands
+// where it is, also after the control drew itself directly, and the mouse
+// goes past it to the window.
+LRESULT CALLBACK ShowWindowPicture(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCHITTEST) return HTTRANSPARENT;
+    if (message == WM_ERASEBKGND) return 1;
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(control, &paint);
+        PaintControlArea(dc, control);
+        EndPaint(control, &paint);
+        return 0;
+    }
+    const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_USERDATA));
+    const LRESULT result = CallWindowProcW(own, control, message, wParam, lParam);
+    if (DrawsDirectly(message)) InvalidateRect(control, nullptr, FALSE);
+    return result;
+}
+
+HWND CreateChild(HWND parent, const wchar_t* className, DWORD style, int id) {
+    return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+// A control the window paints: the keyboard and screen readers find it,
+// the eye sees the window's own picture.
+HWND CreateUnpainted(HWND parent, const wchar_t* className, DWORD style, int id) {
+    HWND control = CreateChild(parent, className, style, id);
+    const LONG_PTR own = SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ShowWindowPicture));
+    SetWindowLongPtrW(control, GWLP_USERDATA, own);
+    return control;
+}
+
+HWND CreateButton(HWND parent, int id) {
+    HWND button = CreateChild(parent, L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, id);
+    const auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PassMouseThrough)));
+    if (!buttonProcedure) buttonProcedure = previous;
+    return button;
+}
+
+void Place(HWND control, const RECT& r, HFONT font) {
+    SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void SetText(HWND control, const wchar_t* text) { SetWindowTextW(control, text); }
+
+}  // namespace
+
+void CreateControls(HWND window) {
+    // The label comes just before the field: screen readers name the field by it.
+    g_state.keyLabel = CreateUnpainted(window, L"STATIC", SS_LEFT, KeyLabelId);
+    g_state.keyEdit = CreateChild(window, L"EDIT", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, KeyEditId);
+    g_state.showKeyBox = CreateUnpainted(window, L"BUTTON", BS_CHECKBOX | BS_NOTIFY | WS_TABSTOP, ShowKeyBoxId);
+    g_state.applyButton = CreateButton(window, ApplyButtonId);
+    g_state.resetButton = CreateButton(window, ResetButtonId);
+    g_state.openButton = CreateButton(window, OpenButtonId);
+    g_state.languageButton = CreateButton(window, LanguageButtonId);
+    g_state.statusLabel = CreateUnpainted(window, L"STATIC", SS_LEFT | SS_NOPREFIX, StatusTextId);
+    g_state.managedLabel = CreateChild(window, L"STATIC", SS_RIGHT | SS_CENTERIMAGE | SS_NOPREFIX | SS_ENDELLIPSIS,
+                                       ManagedLabelId);
+    ShowWindow(g_state.managedLabel, SW_HIDE);
+    SendMessageW(g_state.keyEdit, EM_SETPASSWORDCHAR, KeyMaskCharacter, 0);
+    PlaceControls();
+    NameControls();
+}
+
+void PlaceControls() {
+    MainWindowState& s = g_state;
+    Place(s.keyLabel, Scaled(s, KeyLabelRect), s.SmallFont);
+    Place(s.keyEdit, Scaled(s, KeyEditRect), s.KeyFont);
+    Place(s.showKeyBox, s.showKeyRect, s.SmallFont);
+    Place(s.applyButton, s.applyRect, s.ButtonFont);
+    Place(s.resetButton, s.resetRect, s.ButtonFont);
+    Place(s.openButton, s.openRect, s.ButtonFont);
+    Place(s.languageButton, s.languageRect, s.SmallFont);
+    Place(s.statusLabel, Scaled(s, StatusTextRect), s.BodyFont);
+    Place(s.managedLabel, Scaled(s, ManagedLabelRect), s.SmallFont);
+}
+
+void NameControls() {
+    SetText(g_state.keyLabel, UiText("key_name"));
+    SetText(g_state.showKeyBox, UiText("show_name"));
+    SetText(g_state.applyButton, UiText("login_name"));
+    SetText(g_state.resetButton, UiText("reset_name"));
+    SetText(g_state.openButton, UiText("open_name"));
+    // Named for what it switches to, while it shows the short form.
+    SetText(g_state.languageButton, UiText("lang_name"));
+    UpdateStatusText();
+}
+
+void UpdateStatusText() {
+    WString text = WString(UiText("status_name")) + L": " + g_state.statusText;
+    if (!g_state.keyLine.empty()) text += L" \u2014 " + ShownKeyLine(g_state.keyLine, g_state.showKey);
+    SetText(g_state.statusLabel, text.c_str());
+}
+
+int HitIdOfControl(int controlId) {
+    switch (controlId) {
+        case ApplyButtonId: return HitId::Apply;
+        case ResetButtonId: return HitId::Reset;
+        case OpenButtonId: return HitId::OpenClaude;
+        case LanguageButtonId: return HitId::Language;
+        case ShowKeyBoxId: return HitId::ShowKey;
+        default: return HitId::None;
+    }
+}
+
+void RememberFocus() {
+    HWND focus = GetFocus();
+    if (focus && IsChild(g_state.mainHwnd, focus)) g_state.focusedControl = focus;
+}
+
+void RestoreFocus() {
+    HWND target = g_state.focusedControl && IsWindow(g_state.focusedControl) ? g_state.focusedControl : g_state.keyEdit;
+    if (target) SetFocus(target);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The child controls that make every function reachable by keyboard and
+// known to screen readers: the key field with its label, Show key, the four
+// buttons, and the status card's text.
+#include "ui/window_state.h"
+
+#include <windows.h>
+
+inline constexpr int KeyEditId = 1001;
+inline constexpr int ManagedLabelId = 1002;
+// Apply is the dialog's default button, so Enter runs it.
+inline constexpr int ApplyButtonId = IDOK;
+inline constexpr int ResetButtonId = 1003;
+inline constexpr int OpenButtonId = 1004;
+inline constexpr int LanguageButtonId = 1005;
+inline constexpr int ShowKeyBoxId = 1006;
+inline constexpr int KeyLabelId = 1007;
+inline constexpr int StatusTextId = 1008;
+
+// Creates them in Tab order, each in its place, named in the current language.
+void CreateControls(HWND window);
+// Every control in its place and with its font, for the state's DPI.
+void PlaceControls();
+// Window texts, which screen readers read as names, in the current language.
+void NameControls();
+// The status text control's text from the status fields.
+void UpdateStatusText();
+// The area (HitId) a button or the check box stands for; None for others.
+int HitIdOfControl(int controlId);
+
+// Notes the control with the focus as the window loses activation.
+void RememberFocus();
+// Gives the focus back to the remembered control, or to the key field.
+void RestoreFocus();
