@@ -65,6 +65,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
   wine_quiet wine reg add "$fonts" /v 'Segoe UI' /d 'DejaVu Sans' /f
   wine_quiet wine reg add "$fonts" /v 'Consolas' /d 'DejaVu Sans Mono' /f
+  # As Windows comes: access keys underlined only once Alt is pressed.
+  wine_quiet wine reg add 'HKCU\Control Panel\Desktop' /v UserPreferencesMask /t REG_BINARY /d 1000028012000000 /f
   wineserver -w
 fi
 

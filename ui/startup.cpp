@@ -103,7 +103,27 @@ HWND CreateMainWindow(HINSTANCE instance) {
     return window;
 }
 
+namespace {
+
+// As Windows does in a dialog: Alt shows the access keys, and the keys
+// that move the focus show the focus ring too.
+void NoteKeyboardUse(const MSG& message) {
+    if (message.message == WM_SYSKEYDOWN) ShowKeyboardCues(false);
+    if (message.message != WM_KEYDOWN) return;
+    switch (message.wParam) {
+        case VK_TAB:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN: ShowKeyboardCues(true); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
 void ProcessMessage(const MSG& message) {
+    if (g_state.mainHwnd) NoteKeyboardUse(message);
     // The dialog keys: Tab, Enter for the default button, Esc, access keys.
     if (g_state.mainHwnd && IsDialogMessageW(g_state.mainHwnd, const_cast<MSG*>(&message))) return;
     TranslateMessage(&message);

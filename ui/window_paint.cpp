@@ -44,11 +44,27 @@ void Text(HDC dc, const wchar_t* text, RECT r, HFONT font, COLORREF colour, UINT
     DrawTextW(dc, text, -1, &r, flags | DT_NOPREFIX);
 }
 
-// A label whose '&' marks its access key, underlined while Windows shows them.
+// The text as shown without its access-key mark ("&&" stands for "&").
+WString WithoutAccessKey(const wchar_t* text) {
+    WString shown;
+    for (const wchar_t* at = text; *at; ++at) {
+        if (*at == L'&' && *++at == L'\0') break;
+        shown += *at;
+    }
+    return shown;
+}
+
+// A label whose '&' marks its access key, underlined while Windows shows
+// them. The mark is taken out by hand when hidden: Wine draws the line
+// also with DT_HIDEPREFIX.
 void Label(HDC dc, const MainWindowState& state, const wchar_t* text, RECT r, HFONT font, COLORREF colour, UINT flags) {
+    if (state.hideAccelerators) {
+        Text(dc, WithoutAccessKey(text).c_str(), r, font, colour, flags);
+        return;
+    }
     SelectedObject selectedFont(dc, font);
     SetTextColor(dc, colour);
-    DrawTextW(dc, text, -1, &r, flags | (state.hideAccelerators ? DT_HIDEPREFIX : 0));
+    DrawTextW(dc, text, -1, &r, flags);
 }
 
 // A ring inside r that shows which control has the keyboard focus.

@@ -35,11 +35,12 @@ void AdoptDpi(UINT dpi) {
 }
 
 // Hidden underlines and focus rings, unless Windows is set to show them
-// always; the first use of the keyboard shows them, as in a dialog.
-void InitialiseUiState(HWND window) {
+// always; the keyboard shows them, as in a dialog.
+void InitialiseUiState() {
     BOOL cues = FALSE;
     SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0);
-    SendMessageW(window, WM_CHANGEUISTATE, MAKEWPARAM(cues ? UIS_CLEAR : UIS_SET, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
+    g_state.hideAccelerators = !cues;
+    g_state.hideFocus = !cues;
 }
 
 void OnCreate(HWND window) {
@@ -48,7 +49,7 @@ void OnCreate(HWND window) {
     AdoptDpi(WindowDpi(window));
     CreateControls(window);
     RefreshStatus();
-    InitialiseUiState(window);
+    InitialiseUiState();
     SetFocus(g_state.keyEdit);
     TrackLeave(window);
 }
@@ -157,13 +158,16 @@ LRESULT OnActivate(WPARAM wParam) {
     return 0;
 }
 
+// Windows says to show or hide underlines or focus rings.
 LRESULT OnUpdateUiState(HWND window, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = DefWindowProcW(window, WM_UPDATEUISTATE, wParam, lParam);
-    const LRESULT hidden = SendMessageW(window, WM_QUERYUISTATE, 0, 0);
-    g_state.hideAccelerators = (hidden & UISF_HIDEACCEL) != 0;
-    g_state.hideFocus = (hidden & UISF_HIDEFOCUS) != 0;
-    InvalidateAll(window);
-    return result;
+    const WORD action = LOWORD(wParam);
+    const WORD flags = HIWORD(wParam);
+    if (action == UIS_SET || action == UIS_CLEAR) {
+        if (flags & UISF_HIDEACCEL) g_state.hideAccelerators = action == UIS_SET;
+        if (flags & UISF_HIDEFOCUS) g_state.hideFocus = action == UIS_SET;
+        InvalidateAll(window);
+    }
+    return DefWindowProcW(window, WM_UPDATEUISTATE, wParam, lParam);
 }
 
 // High contrast switched on or off, or the system colours changed.
@@ -175,6 +179,13 @@ void OnColoursChanged(HWND window) {
 }  // namespace
 
 bool ActionRunning() { return actionRunning; }
+
+void ShowKeyboardCues(bool focusToo) {
+    if (!g_state.hideAccelerators && (!focusToo || !g_state.hideFocus)) return;
+    g_state.hideAccelerators = false;
+    if (focusToo) g_state.hideFocus = false;
+    InvalidateAll(g_state.mainHwnd);
+}
 
 void RunAction(int id) {
     if (actionRunning) return;

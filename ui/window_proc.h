@@ -18,3 +18,5 @@ int HitTest(const MainWindowState& state, int x, int y);
 void RunAction(int id);
 // Whether an action runs now.
 bool ActionRunning();
+// The keyboard is in use: underlines show, and with focusToo the focus ring.
+void ShowKeyboardCues(bool focusToo);
