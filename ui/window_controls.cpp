@@ -70,7 +70,8 @@ HWND CreateUnpainted(HWND parent, const wchar_t* className, DWORD style, int id)
 }
 
 HWND CreateButton(HWND parent, int id) {
-    HWND button = CreateChild(parent, L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, id);
+    // BS_NOTIFY: the window hears when it takes the focus.
+    HWND button = CreateChild(parent, L"BUTTON", BS_OWNERDRAW | BS_NOTIFY | WS_TABSTOP, id);
     const auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PassMouseThrough)));
     if (!buttonProcedure) buttonProcedure = previous;

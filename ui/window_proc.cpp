@@ -112,16 +112,23 @@ void OnDpiChanged(HWND window, UINT dpi, const RECT& suggested) {
     InvalidateAll(window);
 }
 
-// A field or the check box took or lost the focus: its focused look follows.
-void OnFocusNote(int controlId, int code) {
-    if (controlId == KeyEditId && (code == EN_SETFOCUS || code == EN_KILLFOCUS)) {
-        g_state.keyFieldFocused = code == EN_SETFOCUS;
-    } else if (controlId == ShowKeyBoxId && (code == BN_SETFOCUS || code == BN_KILLFOCUS)) {
-        g_state.showKeyFocused = code == BN_SETFOCUS;
-    } else {
-        return;
-    }
-    InvalidateAll(g_state.mainHwnd);
+// A control took or lost the focus: it is remembered, and a field or the
+// check box shows its focused look.
+void OnFocusNote(HWND window, int controlId, int code) {
+    const bool taken = code == EN_SETFOCUS || code == BN_SETFOCUS;
+    if (!taken && code != EN_KILLFOCUS && code != BN_KILLFOCUS) return;
+    if (taken) g_state.focusedControl = GetDlgItem(window, controlId);
+    if (controlId == KeyEditId) g_state.keyFieldFocused = taken;
+    if (controlId == ShowKeyBoxId) g_state.showKeyFocused = taken;
+    InvalidateAll(window);
+}
+
+// What a dialog does for WM_NEXTDLGCTL, which the access key of a label
+// sends: the focus to the given control, or to the next or previous one.
+void MoveFocus(HWND window, WPARAM wParam, LPARAM lParam) {
+    HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                 : GetNextDlgTabItem(window, GetFocus(), wParam != 0);
+    if (target) SetFocus(target);
 }
 
 void OnCommand(HWND window, int controlId, int code) {
@@ -134,7 +141,7 @@ void OnCommand(HWND window, int controlId, int code) {
         RunAction(HitIdOfControl(controlId));
         return;
     }
-    OnFocusNote(controlId, code);
+    OnFocusNote(window, controlId, code);
 }
 
 // Enter presses the button that has the focus, and Apply from anywhere else.
@@ -225,6 +232,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_DRAWITEM: DrawOwnerButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
         case WM_COMMAND: OnCommand(window, LOWORD(wParam), HIWORD(wParam)); return 0;
         case DM_GETDEFID: return DefaultButton();
+        case WM_NEXTDLGCTL: MoveFocus(window, wParam, lParam); return 0;
         case WM_ACTIVATE: return OnActivate(wParam);
         case WM_SETFOCUS: RestoreFocus(); return 0;
         case WM_UPDATEUISTATE: return OnUpdateUiState(window, wParam, lParam);

@@ -89,7 +89,17 @@ void MessageBoxWatcher::Answer(HWND box) {
         if (boxes_.size() < answers_.size()) answer = answers_[boxes_.size()];
         boxes_.push_back(seen);
     }
-    PostMessageW(box, WM_COMMAND, answer, 0);
+    if (answer == PressEnter) {
+        INPUT keys[2] = {};
+        for (INPUT& key : keys) {
+            key.type = INPUT_KEYBOARD;
+            key.ki.wVk = VK_RETURN;
+        }
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof keys[0]);
+    } else {
+        PostMessageW(box, WM_COMMAND, answer, 0);
+    }
     for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
 }
 

@@ -20,6 +20,9 @@ struct SeenBox {
     bool ownedByMainWindow = false;
 };
 
+// An answer that presses the Enter key, as a user would, instead of naming a button.
+inline constexpr int PressEnter = 0;
+
 // Watches the calling thread's message boxes from a second thread. Each box
 // is answered with the next of answers (IDOK once they run out).
 class MessageBoxWatcher {

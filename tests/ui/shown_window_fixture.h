@@ -56,14 +56,21 @@ protected:
         Release(x, y);
     }
 
-    static void Key(WORD key) {
-        INPUT inputs[2] = {};
-        for (INPUT& input : inputs) {
+    // A real key press, with a modifier held (VK_MENU for Alt, VK_SHIFT) if given.
+    static void Key(WORD key, WORD modifier = 0) {
+        std::vector<INPUT> inputs;
+        const auto add = [&inputs](WORD vk, DWORD flags) {
+            INPUT input{};
             input.type = INPUT_KEYBOARD;
-            input.ki.wVk = key;
-        }
-        inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, inputs, sizeof inputs[0]);
+            input.ki.wVk = vk;
+            input.ki.dwFlags = flags;
+            inputs.push_back(input);
+        };
+        if (modifier) add(modifier, 0);
+        add(key, 0);
+        add(key, KEYEVENTF_KEYUP);
+        if (modifier) add(modifier, KEYEVENTF_KEYUP);
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
         Settle();
     }
 

@@ -67,6 +67,34 @@ TEST_F(StartupTest, StartsWithItsIconLeavesNoTempFilesAndExitsWithZero) {
     EXPECT_EQ(TempEntries(), before);
 }
 
+BOOL CALLBACK CountTarnwickWindow(HWND window, LPARAM count) {
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (lstrcmpW(className, WindowClassName) == 0) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+TEST_F(StartupTest, ASecondStartLeavesOneWindow) {
+    Start();
+    const HWND first = window;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION second{};
+    WString commandLine = L"\"" + ProgramPath() + L"\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
+    CloseHandle(second.hThread);
+    KernelHandle secondProcess(second.hProcess);
+    EXPECT_EQ(WaitForSingleObject(secondProcess.Get(), 10000), WAIT_OBJECT_0) << "the second start stayed";
+    DWORD code = 99;
+    GetExitCodeProcess(secondProcess.Get(), &code);
+    EXPECT_EQ(code, 0u);
+    int windows = 0;
+    EnumWindows(CountTarnwickWindow, reinterpret_cast<LPARAM>(&windows));
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(FindWindowW(WindowClassName, WindowTitle), first);
+    EXPECT_EQ(Close(), 0u);
+}
+
 TEST_F(StartupTest, WithoutIconsTheFallbackLogoIsDrawn) {
     {
         ScopedVariable unwritableTemp(L"TMP", prefix.temp + L"\\no\\such\\folder");

@@ -1,0 +1,99 @@
+#include "ui/colour_scheme.h"
+
+#include "support/ui_fixture.h"
+#include "ui/window_proc.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// WCAG 2 contrast ratio of two colours.
+double Luminance(COLORREF colour) {
+    const auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(colour)) + 0.7152 * channel(GetGValue(colour)) + 0.0722 * channel(GetBValue(colour));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ColourScheme, EveryTextReadsAtLeastAtFourAndAHalfToOne) {
+    using namespace Palette;
+    struct Case {
+        const char* name;
+        COLORREF text;
+        std::vector<COLORREF> backgrounds;
+    } cases[] = {
+        {"muted labels", TextMuted, {HeaderBackground, WindowBackground, Surface, OkSurface}},
+        {"footer", TextFooter, {WindowBackground}},
+        {"version", TextVersion, {WindowBackground}},
+        {"gateway", TextGateway, {WindowBackground}},
+        {"secondary", TextSecondary, {WindowBackground, Surface, SurfaceHover}},
+        {"managed line", TextWarning, {Surface, OkSurface}},
+    };
+    for (const Case& row : cases) {
+        for (COLORREF background : row.backgrounds) EXPECT_GE(Contrast(row.text, background), 4.5) << row.name;
+    }
+}
+
+// The window as PaintWindow draws it on a memory DC, pixel by pixel.
+class PaintedWindow {
+public:
+    explicit PaintedWindow(const MainWindowState& state) {
+        RECT client{0, 0, ClientWidth, ClientHeight};
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = client.right;
+        info.bmiHeader.biHeight = -client.bottom;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        HDC screen = GetDC(nullptr);
+        dc_ = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+        previous_ = SelectObject(dc_, bitmap_);
+        PaintWindow(dc_, client, state);
+    }
+    ~PaintedWindow() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ previous_;
+};
+
+TEST(ColourScheme, HighContrastPaintsWithTheSystemsColours) {
+    MainWindowFixture window;
+    MainWindowState state = g_state;
+    state.colours = SchemeFor(true);
+    const PaintedWindow painted(state);
+    struct Case {
+        const char* name;
+        POINT at;
+        int systemColour;
+    } cases[] = {
+        {"window", {430, 410}, COLOR_WINDOW},       {"header", {300, 10}, COLOR_WINDOW},
+        {"Apply", {32, 240}, COLOR_HIGHLIGHT},      {"Reset", {160, 240}, COLOR_BTNFACE},
+        {"status card", {32, 330}, COLOR_WINDOW},   {"divider", {200, 87}, COLOR_WINDOWTEXT},
+        {"Reset's outline", {200, 208}, COLOR_WINDOWTEXT},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(painted.At(row.at.x, row.at.y), GetSysColor(row.systemColour)) << row.name;
+    }
+}
+
+}  // namespace
