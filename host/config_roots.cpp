@@ -15,29 +15,23 @@ WString ShellFolder(int csidl) {
     return buffer;
 }
 
-}  // namespace
-
 // Asked once per process: the shell's answer costs more than the rest of a
 // status refresh, and the folders do not move while the program runs.
-WString LocalAppDataFolder() {
-    static const WString folder = ShellFolder(CSIDL_LOCAL_APPDATA);
+template <int Csidl>
+WString CachedShellFolder() {
+    static const WString folder = ShellFolder(Csidl);
     return folder;
 }
 
-WString RoamingAppDataFolder() {
-    static const WString folder = ShellFolder(CSIDL_APPDATA);
-    return folder;
-}
+}  // namespace
 
-WString ProgramFilesFolder() {
-    static const WString folder = ShellFolder(CSIDL_PROGRAM_FILES);
-    return folder;
-}
+WString LocalAppDataFolder() { return CachedShellFolder<CSIDL_LOCAL_APPDATA>(); }
 
-WString ProgramDataFolder() {
-    static const WString folder = ShellFolder(CSIDL_COMMON_APPDATA);
-    return folder;
-}
+WString RoamingAppDataFolder() { return CachedShellFolder<CSIDL_APPDATA>(); }
+
+WString ProgramFilesFolder() { return CachedShellFolder<CSIDL_PROGRAM_FILES>(); }
+
+WString ProgramDataFolder() { return CachedShellFolder<CSIDL_COMMON_APPDATA>(); }
 
 std::vector<WString> FindPackageFolders(const WString& local, const WString& pattern) {
     std::vector<WString> folders;

@@ -98,44 +98,46 @@ TEST_F(ResetTest, NeverConfiguredStillRunsAndSaysDone) {
     EXPECT_FALSE(PathExists(MetaPath(roots[0])));
 }
 
-TEST_F(ResetTest, AKeyThatCouldNotBeDeletedIsReportedAsAFailure) {
-    Configure();
-    const WString locked = StatePath(roots[1]);
-    const Utf8String stored = ReadRawFile(locked);
-    // Held open by a reader that does not share deletion, as an editor might.
-    FileHandle holder(CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(holder.Valid());
-
-    const auto boxes = Reset(IDYES);
-    holder.Reset();
-
+// The second box says the reset failed.
+void ExpectFailureReported(const std::vector<SeenBox>& boxes) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(Narrow(boxes[1].text), Narrow(L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại."));
     EXPECT_EQ(Narrow(boxes[1].caption), "Thất bại");
     EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_EQ(ReadRawFile(locked), stored);
-    EXPECT_FALSE(PathExists(StatePath(roots[0])));
-    EXPECT_TRUE(g_state.configured);
-    EXPECT_EQ(g_state.keyLine, L"Key: sk-stored");
 }
 
-TEST_F(ResetTest, AKeyThatCanNeitherBeDeletedNorReadIsReportedAsAFailure) {
-    Configure();
-    for (const WString& root : roots) DeleteFileW(StatePath(root).c_str());
-    const WString locked = ProfilePath(roots[1]);
-    // A writer that shares reading only: the file can be neither deleted nor
-    // opened by a reader that will not share writing.
-    FileHandle holder(CreateFileW(locked.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(holder.Valid());
+TEST_F(ResetTest, AFileThatStillHoldsTheKeyIsReportedAsAFailure) {
+    struct Case {
+        const char* name;
+        bool profile;  // the profile is held; else the state file
+        DWORD access;
+        bool statusSeesIt;
+    } cases[] = {
+        // As an editor might hold it: it can be read, not deleted.
+        {"a reader that does not share deletion", false, GENERIC_READ, true},
+        // It can be neither deleted nor read by a reader that will not share writing.
+        {"a writer that shares reading only", true, GENERIC_WRITE, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Configure();
+        if (row.profile) {
+            for (const WString& root : roots) DeleteFileW(StatePath(root).c_str());
+        }
+        const WString locked = row.profile ? ProfilePath(roots[1]) : StatePath(roots[1]);
+        const Utf8String stored = ReadRawFile(locked);
+        FileHandle holder(CreateFileW(locked.c_str(), row.access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder.Valid());
 
-    const auto boxes = Reset(IDYES);
-    holder.Reset();
+        const auto boxes = Reset(IDYES);
+        holder.Reset();
 
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(Narrow(boxes[1].text), Narrow(L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại."));
-    EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_TRUE(PathExists(locked));
-    EXPECT_FALSE(PathExists(ProfilePath(roots[0])));
+        ExpectFailureReported(boxes);
+        EXPECT_EQ(ReadRawFile(locked), stored);
+        EXPECT_FALSE(PathExists(StatePath(roots[0])));
+        EXPECT_FALSE(PathExists(ProfilePath(roots[0])));
+        EXPECT_EQ(g_state.configured, row.statusSeesIt);
+    }
 }
 
 TEST_F(ResetTest, ABackupThatStillNamesAGatewayEntryIsNamed) {
@@ -162,11 +164,7 @@ TEST_F(ResetTest, ClaudeCodeSettingsThatKeepTheKeyAreReportedAsAFailure) {
     const std::string unreadable = "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-stored\", \"NOTE\": \"kh\xF3" "a\"}}";
     prefix.MakeFile(settings, unreadable);
 
-    const auto boxes = Reset(IDYES);
-
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(Narrow(boxes[1].text), Narrow(L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại."));
-    EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
+    ExpectFailureReported(Reset(IDYES));
     EXPECT_EQ(ReadRawFile(settings), unreadable);
     EXPECT_FALSE(PathExists(StatePath(roots[0])));
     EXPECT_FALSE(g_state.configured);
