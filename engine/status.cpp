@@ -66,7 +66,8 @@ WString SourceSentence(const ManagedSource& source) {
 }
 
 void ShowManagedLine(const WString& line) {
-    if (!g_state.managedLabel) return;
+    if (!g_state.managedLabel || line == g_state.managedLineText) return;
+    g_state.managedLineText = line;
     SetWindowTextW(g_state.managedLabel, line.c_str());
     ShowWindow(g_state.managedLabel, line.empty() ? SW_HIDE : SW_SHOWNA);
 }

@@ -250,6 +250,68 @@ void AddCodePolicies(std::vector<ManagedSource>& sources, std::span<const std::s
     }
 }
 
+// Tells when anything below the roots' policies may have changed, so that
+// the registry is read again only then: a status refresh asks every time.
+// Where there is no Policies key yet, the watch is on SOFTWARE, whose
+// subtree it will appear in.
+class PolicyWatch {
+public:
+    PolicyWatch() {
+        for (size_t i = 0; i < std::size(PolicyRoots); ++i) {
+            for (const wchar_t* path : {L"SOFTWARE\\Policies", L"SOFTWARE"}) {
+                if (RegOpenKeyExW(PolicyRoots[i].key, path, 0, KEY_NOTIFY | KEY_WOW64_64KEY, &keys_[i]) == ERROR_SUCCESS) {
+                    break;
+                }
+                keys_[i] = nullptr;
+            }
+            events_[i] = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        }
+    }
+    ~PolicyWatch() {
+        for (size_t i = 0; i < std::size(PolicyRoots); ++i) {
+            if (keys_[i]) RegCloseKey(keys_[i]);
+            if (events_[i]) CloseHandle(events_[i]);
+        }
+    }
+    PolicyWatch(const PolicyWatch&) = delete;
+    PolicyWatch& operator=(const PolicyWatch&) = delete;
+
+    // True when a change may have come since the last call, and always the
+    // first time; the watch is set again before the caller reads.
+    bool Changed() {
+        for (size_t i = 0; i < std::size(PolicyRoots); ++i) {
+            if (!keys_[i] || !events_[i]) return true;
+        }
+        // One look at both events: each wait is a trip to the system.
+        if (WaitForMultipleObjects(std::size(events_), events_, FALSE, 0) == WAIT_TIMEOUT) return false;
+        bool changed = false;
+        for (size_t i = 0; i < std::size(PolicyRoots); ++i) {
+            if (WaitForSingleObject(events_[i], 0) != WAIT_OBJECT_0) continue;
+            changed = true;
+            ResetEvent(events_[i]);
+            const LONG set = RegNotifyChangeKeyValue(keys_[i], TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                                     events_[i], TRUE);
+            if (set != ERROR_SUCCESS) SetEvent(events_[i]);
+        }
+        return changed;
+    }
+
+private:
+    HKEY keys_[std::size(PolicyRoots)] = {};
+    HANDLE events_[std::size(PolicyRoots)] = {};
+};
+
+void AddPolicies(std::vector<ManagedSource>& sources, std::span<const std::string_view> envNames) {
+    static PolicyWatch watch;
+    static std::vector<ManagedSource> read;
+    if (watch.Changed()) {
+        read.clear();
+        AddDesktopPolicies(read);
+        AddCodePolicies(read, envNames);
+    }
+    sources.insert(sources.end(), read.begin(), read.end());
+}
+
 void AddCodeFiles(std::vector<ManagedSource>& sources, std::span<const std::string_view> envNames) {
     for (const WString& base : {ProgramFilesFolder(), ProgramDataFolder()}) {
         if (base.empty()) continue;
@@ -278,8 +340,7 @@ ManagedNames FindManagedNames(std::string_view json, std::span<const std::string
 
 std::vector<ManagedSource> FindManagedSources(std::span<const std::string_view> envNames) {
     std::vector<ManagedSource> sources;
-    AddDesktopPolicies(sources);
-    AddCodePolicies(sources, envNames);
+    AddPolicies(sources, envNames);
     AddCodeFiles(sources, envNames);
     return sources;
 }

@@ -26,6 +26,8 @@ inline constexpr std::string_view ApiKeyHelperName = "apiKeyHelper";
 // Desktop policy, and each Claude Code managed source whose env sets one of
 // envNames (compared without case, as Windows compares variable names) or
 // that sets apiKeyHelper. A source that cannot be read counts as deciding.
+// The registry is read again only after a change below the policies, so
+// envNames must be the same on every call.
 std::vector<ManagedSource> FindManagedSources(std::span<const std::string_view> envNames);
 
 // What a JSON object says of these names: its top-level names that matter

@@ -132,6 +132,9 @@ void NameControls() {
 void UpdateStatusText() {
     WString text = WString(UiText("status_name")) + L": " + g_state.statusText;
     if (!g_state.keyLine.empty()) text += L" \u2014 " + ShownKeyLine(g_state.keyLine, g_state.showKey);
+    // A control's text is a trip to the window system: only on a change.
+    if (text == g_state.statusLabelText) return;
+    g_state.statusLabelText = text;
     SetText(g_state.statusLabel, text.c_str());
 }
 

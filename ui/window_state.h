@@ -28,8 +28,11 @@ struct MainWindowState {
     HWND resetButton = nullptr;
     HWND openButton = nullptr;
     HWND languageButton = nullptr;
-    // The status card's text as a screen reader reads it.
+    // The status card's text as a screen reader reads it, and that text.
     HWND statusLabel = nullptr;
+    WString statusLabelText;
+    // The managed line's text; empty while it is hidden.
+    WString managedLineText;
     // The control that had the focus when the window was last deactivated.
     HWND focusedControl = nullptr;
     bool keyFieldFocused = false;
