@@ -9,6 +9,7 @@
 #include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"
 #include "engine/key_verification.h"
+#include "engine/status.h"
 #include "host/script_runner.h"
 #include "support/fake_gateway.h"
 #include "support/test_support.h"
@@ -66,6 +67,23 @@ LRESULT CALLBACK AnswerBoxes(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// Apply's steps other than its two scripts, one after another.
+double OwnWorkMilliseconds() {
+    return Milliseconds([] {
+        RootList roots;
+        FindConfigRoots(roots);
+        AnyRootHasGatewayProfile(roots);
+        StopClaudeDesktop();
+        WriteDeveloperSettings(CollectDeveloperSettingsPaths());
+        const Utf8String escaped = JsonEscape("sk-benchmark-instant");
+        for (const WString& root : roots) {
+            WriteRootFiles(root, BuildGatewayProfileDocument(escaped), BuildMetaDocument(), BuildStateDocument(escaped));
+        }
+        RefreshStatus();
+        FindDecidingSources();
+    });
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -79,9 +97,10 @@ void MeasureInstantApply() {
     std::vector<double> scripts, applied, shown;
     HHOOK hook = SetWindowsHookExW(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
     for (int round = 0; round < Rounds; ++round) {
+        // The two scripts Apply starts, with their texts and variables.
         scripts.push_back(Milliseconds([] {
-            RunScript("exit 0");
-            RunScript("exit 0");
+            CheckKeyWithGateway(L"sk-benchmark-instant");
+            ApplyClaudeCodeSettings(L"sk-benchmark-instant", false);
         }));
         window.TypeKey(L"sk-benchmark-instant");
         boxCreatedAt = 0;
@@ -100,6 +119,7 @@ void MeasureInstantApply() {
                 "its two script starts %.0f ms; ratio %.2f (target: 1.20 or less)\n",
                 Rounds, Median(applied), Median(scripts), Median(applied) / Median(scripts));
     std::printf("  the answer box active on the screen after %.0f ms\n", Median(shown));
+    std::printf("  its own work besides the scripts (files, status, what decides): %.1f ms\n", OwnWorkMilliseconds());
 }
 
 // A Claude Code state file of about megabytes MB that holds primaryApiKey.
