@@ -87,10 +87,16 @@ void SetText(HWND control, const wchar_t* text) { SetWindowTextW(control, text);
 
 }  // namespace
 
-void CreateControls(HWND window) {
-    // The label comes just before the field: screen readers name the field by it.
-    g_state.keyLabel = CreateUnpainted(window, L"STATIC", SS_LEFT, KeyLabelId);
+void CreateKeyField(HWND window) {
     g_state.keyEdit = CreateChild(window, L"EDIT", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, KeyEditId);
+    SendMessageW(g_state.keyEdit, EM_SETPASSWORDCHAR, KeyMaskCharacter, 0);
+    Place(g_state.keyEdit, Scaled(g_state, KeyEditRect), g_state.KeyFont);
+}
+
+void CreateControls(HWND window) {
+    g_state.keyLabel = CreateUnpainted(window, L"STATIC", SS_LEFT, KeyLabelId);
+    // The label comes just before the field: screen readers name the field by it.
+    SetWindowPos(g_state.keyLabel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     g_state.showKeyBox = CreateUnpainted(window, L"BUTTON", BS_CHECKBOX | BS_NOTIFY | WS_TABSTOP, ShowKeyBoxId);
     g_state.applyButton = CreateButton(window, ApplyButtonId);
     g_state.resetButton = CreateButton(window, ResetButtonId);
@@ -100,7 +106,6 @@ void CreateControls(HWND window) {
     g_state.managedLabel = CreateChild(window, L"STATIC", SS_RIGHT | SS_CENTERIMAGE | SS_NOPREFIX | SS_ENDELLIPSIS,
                                        ManagedLabelId);
     ShowWindow(g_state.managedLabel, SW_HIDE);
-    SendMessageW(g_state.keyEdit, EM_SETPASSWORDCHAR, KeyMaskCharacter, 0);
     PlaceControls();
     NameControls();
 }

@@ -17,7 +17,11 @@ inline constexpr int ShowKeyBoxId = 1006;
 inline constexpr int KeyLabelId = 1007;
 inline constexpr int StatusTextId = 1008;
 
-// Creates them in Tab order, each in its place, named in the current language.
+// The key field, with the window: the one control the first paint needs.
+void CreateKeyField(HWND window);
+// The others, once the window has been painted: each takes a trip to the
+// window system that the first paint need not wait for. They come in Tab
+// order, each in its place, named in the current language.
 void CreateControls(HWND window);
 // Every control in its place and with its font, for the state's DPI.
 void PlaceControls();

@@ -43,15 +43,25 @@ void InitialiseUiState() {
     g_state.hideFocus = !cues;
 }
 
+// Posted at creation: handled after the first paint, which UpdateWindow
+// makes before the message loop runs.
+constexpr UINT CreateControlsMessage = WM_APP + 1;
+
 void OnCreate(HWND window) {
     g_state.mainHwnd = window;
     g_state.colours = SchemeFor(HighContrastOn());
     AdoptDpi(WindowDpi(window));
-    CreateControls(window);
+    CreateKeyField(window);
     RefreshStatus();
     InitialiseUiState();
     SetFocus(g_state.keyEdit);
     TrackLeave(window);
+    PostMessageW(window, CreateControlsMessage, 0, 0);
+}
+
+void OnCreateControls(HWND window) {
+    CreateControls(window);
+    RefreshStatus();
 }
 
 void OnMouseMove(HWND window, int x, int y) {
@@ -224,6 +234,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
         case WM_CREATE: OnCreate(window); return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;
+        case CreateControlsMessage: OnCreateControls(window); return 0;
         case WM_PAINT: OnPaint(window); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_KEYDOWN: if (wParam == VK_RETURN) RunAction(HitId::Apply); return 0;
