@@ -49,13 +49,6 @@ WString ClaudeCodeSettingsPath() {
 
 namespace {
 
-Utf8String AsciiLowerCase(Utf8String text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // Whether the text names one of the gateway entries, as a quoted name in any case.
 bool NamesGatewayEntry(const Utf8String& text) {
     const Utf8String lower = AsciiLowerCase(text);

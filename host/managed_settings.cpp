@@ -152,18 +152,10 @@ private:
     size_t at_ = 0;
 };
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-bool IsOneOf(std::string_view name, std::span<const std::string_view> names) {
+bool IsOneOf(const Utf8String& name, std::span<const std::string_view> names) {
+    const Utf8String lower = AsciiLowerCase(name);
     for (std::string_view candidate : names) {
-        if (SameNameIgnoringCase(name, candidate)) return true;
+        if (AsciiLowerCase(Utf8String(candidate)) == lower) return true;
     }
     return false;
 }

@@ -54,6 +54,9 @@ FileHandle HoldScript(const WString& path, std::string_view script) {
     return file;
 }
 
+// How long an ended process may take to go.
+constexpr unsigned long ProcessEndWaitMs = 5000;
+
 void SetVariables(std::initializer_list<ScriptVariable> variables, bool set) {
     for (const ScriptVariable& variable : variables) {
         SetEnvironmentVariableW(variable.name, set ? variable.value.c_str() : nullptr);
@@ -91,6 +94,12 @@ void WaitResponsively(HANDLE handle, unsigned long waitMs) {
     }
 }
 
+namespace {
+
+// Starts commandLine hidden with the inherited environment and waits up to
+// waitMs for it; one still running then is ended with everything it
+// started. Fills exitCode (STILL_ACTIVE when it outlived the wait, 1 when
+// unreadable) if it started.
 bool RunHiddenProcess(const WString& commandLine, unsigned long waitMs, int& exitCode) {
     // The child and all it starts share one job, so that what outlives the
     // wait can be ended as a whole.
@@ -130,6 +139,8 @@ bool RunHiddenProcess(const WString& commandLine, unsigned long waitMs, int& exi
     }
     return true;
 }
+
+}  // namespace
 
 int RunScript(std::string_view script, std::initializer_list<ScriptVariable> variables) {
     const WString folder = TempFolder();

@@ -11,8 +11,6 @@ inline constexpr unsigned long ScriptWaitMs = 30000;
 // GetExitCodeProcess's value for a process that is still running.
 inline constexpr int ScriptStillRunning = 259;
 inline constexpr int ScriptNotRun = -1;
-// How long an ended process may take to go.
-inline constexpr unsigned long ProcessEndWaitMs = 5000;
 
 // A value handed to a script through the environment.
 struct ScriptVariable {
@@ -37,9 +35,3 @@ WString ScriptCommandLine(const WString& scriptPath);
 // time) while the window stays alive: paint messages and messages that
 // other threads send are handled, input stays queued and no action runs.
 void WaitResponsively(HANDLE handle, unsigned long waitMs);
-
-// Starts commandLine hidden with the inherited environment and waits up to
-// waitMs for it; one still running then is ended with everything it
-// started. Fills exitCode (STILL_ACTIVE when it outlived the wait, 1 when
-// unreadable) if it started.
-bool RunHiddenProcess(const WString& commandLine, unsigned long waitMs, int& exitCode);

@@ -130,13 +130,11 @@ WString FindJsonStringValue(std::string_view json, std::string_view key) {
     return JsonUnescape(Utf8ToWide(json.substr(open + 1, close - open - 1)));
 }
 
-WString DecimalText(unsigned long number) {
-    WString digits;
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + number % 10));
-        number /= 10;
-    } while (number != 0);
-    return digits;
+Utf8String AsciiLowerCase(Utf8String text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
 }
 
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {

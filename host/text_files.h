@@ -23,9 +23,8 @@ void CreateDirectoryChain(const WString& directory);
 // is missing.
 WString FindJsonStringValue(std::string_view json, std::string_view key);
 
-// The number in decimal digits. (std::to_wstring would bring the C
-// runtime's whole printf into the program.)
-WString DecimalText(unsigned long number);
+// Lower case of the ASCII letters only, as JSON member names compare here.
+Utf8String AsciiLowerCase(Utf8String text);
 
 // Ordinal comparisons without case, as the file system compares names.
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b);

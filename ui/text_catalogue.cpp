@@ -111,7 +111,6 @@ int ShowMessage(const char* textKey, const char* captionKey, UINT style) {
 }
 
 int ShowMessageText(const WString& text, const char* captionKey, UINT style) {
-    RememberFocus();
     const int answer = MessageBoxW(g_state.mainHwnd, text.c_str(), UiText(captionKey), style);
     // Typing goes on where it was, not into the bare window.
     if (g_state.mainHwnd) RestoreFocus();

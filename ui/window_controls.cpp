@@ -7,14 +7,23 @@
 
 namespace {
 
-WNDPROC buttonProcedure = nullptr;
+// The control's own procedure, kept aside when a procedure of ours took its place.
+LRESULT CallOwnProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_USERDATA));
+    return CallWindowProcW(own, control, message, wParam, lParam);
+}
+
+void Subclass(HWND control, WNDPROC procedure) {
+    const LONG_PTR own = SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+    SetWindowLongPtrW(control, GWLP_USERDATA, own);
+}
 
 // The window does the mouse for its buttons, as for every other area, so
 // that hover, press and drag behave the same everywhere: clicks pass
 // through the buttons to it.
 LRESULT CALLBACK PassMouseThrough(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCHITTEST) return HTTRANSPARENT;
-    return CallWindowProcW(buttonProcedure, button, message, wParam, lParam);
+    return CallOwnProcedure(button, message, wParam, lParam);
 }
 
 // What the control's own procedure draws directly, outside WM_PAINT.
@@ -49,8 +58,7 @@ LRESULT CALLBACK ShowWindowPicture(HWND control, UINT message, WPARAM wParam, LP
         EndPaint(control, &paint);
         return 0;
     }
-    const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_USERDATA));
-    const LRESULT result = CallWindowProcW(own, control, message, wParam, lParam);
+    const LRESULT result = CallOwnProcedure(control, message, wParam, lParam);
     if (DrawsDirectly(message)) InvalidateRect(control, nullptr, FALSE);
     return result;
 }
@@ -64,17 +72,14 @@ HWND CreateChild(HWND parent, const wchar_t* className, DWORD style, int id) {
 // the eye sees the window's own picture.
 HWND CreateUnpainted(HWND parent, const wchar_t* className, DWORD style, int id) {
     HWND control = CreateChild(parent, className, style, id);
-    const LONG_PTR own = SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ShowWindowPicture));
-    SetWindowLongPtrW(control, GWLP_USERDATA, own);
+    Subclass(control, ShowWindowPicture);
     return control;
 }
 
 HWND CreateButton(HWND parent, int id) {
     // BS_NOTIFY: the window hears when it takes the focus.
     HWND button = CreateChild(parent, L"BUTTON", BS_OWNERDRAW | BS_NOTIFY | WS_TABSTOP, id);
-    const auto previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PassMouseThrough)));
-    if (!buttonProcedure) buttonProcedure = previous;
+    Subclass(button, PassMouseThrough);
     return button;
 }
 
@@ -152,11 +157,6 @@ int HitIdOfControl(int controlId) {
         case ShowKeyBoxId: return HitId::ShowKey;
         default: return HitId::None;
     }
-}
-
-void RememberFocus() {
-    HWND focus = GetFocus();
-    if (focus && IsChild(g_state.mainHwnd, focus)) g_state.focusedControl = focus;
 }
 
 void RestoreFocus() {

@@ -32,7 +32,5 @@ void UpdateStatusText();
 // The area (HitId) a button or the check box stands for; None for others.
 int HitIdOfControl(int controlId);
 
-// Notes the control with the focus as the window loses activation.
-void RememberFocus();
-// Gives the focus back to the remembered control, or to the key field.
+// Gives the focus back to the control that last took it, or to the key field.
 void RestoreFocus();

@@ -167,11 +167,7 @@ LRESULT DefaultButton() {
 // As a dialog does: the focus goes back where it was when the window
 // comes back, and never rests on the window itself.
 LRESULT OnActivate(WPARAM wParam) {
-    if (LOWORD(wParam) == WA_INACTIVE) {
-        RememberFocus();
-    } else if (!HIWORD(wParam)) {
-        RestoreFocus();
-    }
+    if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) RestoreFocus();
     return 0;
 }
 

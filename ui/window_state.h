@@ -33,7 +33,8 @@ struct MainWindowState {
     WString statusLabelText;
     // The managed line's text; empty while it is hidden.
     WString managedLineText;
-    // The control that had the focus when the window was last deactivated.
+    // The control that last took the focus; it gets it back when the window
+    // does, as in a dialog.
     HWND focusedControl = nullptr;
     bool keyFieldFocused = false;
     bool showKeyFocused = false;

@@ -152,20 +152,15 @@ function Get-EnvObject($document) {
     return $null
 }
 
-# Names present in an object, compared as JSON compares them: by case.
-function Get-PresentNames($object, [string[]]$names) {
-    return @($object.PSObject.Properties | Where-Object { $names -ccontains $_.Name } | ForEach-Object { $_.Name })
-}
-
 # The recorded originals as an ordered table; $null without a readable record.
 function Read-Originals {
     if (-not (Test-Path -LiteralPath $originalsPath -PathType Leaf)) { return $null }
     $read = Read-JsonFile $originalsPath
     if (-not $read.Object) { return $null }
-    $env = Get-EnvObject $read.Document
-    if ($null -eq $env) { return $null }
+    $envObject = Get-EnvObject $read.Document
+    if ($null -eq $envObject) { return $null }
     $originals = [ordered]@{}
-    foreach ($property in $env.PSObject.Properties) {
+    foreach ($property in $envObject.PSObject.Properties) {
         if ($gatewayNames -contains $property.Name) { $originals[$property.Name] = $property.Value }
     }
     return $originals

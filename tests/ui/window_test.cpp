@@ -153,8 +153,8 @@ TEST_F(WindowTest, EnterOnTheWindowItselfRunsApply) {
 // Runs the probe helper against the main window and waits for it to end.
 void RunWindowProbe(POINT look) {
     WString commandLine = L"\"" + HelperPath(L"window_probe.exe") + L"\" " +
-                          DecimalText(static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(g_state.mainHwnd))) + L" " +
-                          DecimalText(look.x) + L" " + DecimalText(look.y);
+                          std::to_wstring(reinterpret_cast<UINT_PTR>(g_state.mainHwnd)) + L" " +
+                          std::to_wstring(look.x) + L" " + std::to_wstring(look.y);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION probe{};
