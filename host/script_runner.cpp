@@ -1,43 +1,12 @@
-// rand_s, the C runtime's door to the system's random numbers, is declared
-// only with this defined before the first header.
-#define _CRT_RAND_S
 #include "host/script_runner.h"
 
 #include "host/handles.h"
 
-#include <stdlib.h>
 #include <windows.h>
 
 #include <algorithm>
 
 namespace {
-
-// A name no other program can guess, so none can plant or swap the file
-// before it runs; empty when the system has no random numbers to give.
-WString UnguessableScriptName() {
-    WString name = L"twk_";
-    for (int word = 0; word < 4; ++word) {
-        unsigned int random = 0;
-        if (rand_s(&random) != 0) return {};
-        for (int shift = 28; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(random >> shift) & 0xF];
-    }
-    return name + L".ps1";
-}
-
-// Creates the file, never opens one that is there already; a file it
-// created but could not fill is deleted again.
-bool WriteNewFile(const WString& path, std::string_view content) {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) return false;
-    DWORD written = 0;
-    if (WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-        written == content.size()) {
-        return true;
-    }
-    file.Reset();
-    DeleteFileW(path.c_str());
-    return false;
-}
 
 // Opens the script the way PowerShell does (read, sharing read only), so
 // that while the handle lives nobody can change or delete the file, and
@@ -144,9 +113,11 @@ bool RunHiddenProcess(const WString& commandLine, unsigned long waitMs, int& exi
 
 int RunScript(std::string_view script, std::initializer_list<ScriptVariable> variables) {
     const WString folder = TempFolder();
-    const WString name = UnguessableScriptName();
+    // A name no other program can guess, so none can plant or swap the
+    // file before it runs.
+    const WString name = UnguessableName();
     if (folder.empty() || name.empty()) return ScriptNotRun;
-    const WString path = folder + name;
+    const WString path = folder + L"twk_" + name + L".ps1";
     if (!WriteNewFile(path, script)) return ScriptNotRun;
 
     int exitCode = ScriptNotRun;

@@ -1,9 +1,16 @@
+// rand_s, the C runtime's door to the system's random numbers, is declared
+// only with this defined before the first header.
+#define _CRT_RAND_S
 #include "host/text_files.h"
 
 #include "host/handles.h"
 
+#include <stdlib.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <bcrypt.h>
+
+#include <algorithm>
 
 WString Utf8ToWide(std::string_view bytes) {
     if (bytes.empty()) return {};
@@ -39,12 +46,54 @@ Utf8String ReadUtf8File(const WString& path) {
     return bytes;
 }
 
-bool WriteUtf8File(const WString& path, std::string_view content) {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+WString UnguessableName() {
+    WString name;
+    for (int word = 0; word < 4; ++word) {
+        unsigned int random = 0;
+        if (rand_s(&random) != 0) return {};
+        for (int shift = 28; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(random >> shift) & 0xF];
+    }
+    return name;
+}
+
+bool WriteNewFile(const WString& path, std::string_view content) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return false;
     DWORD written = 0;
-    const BOOL ok = WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    return ok && written == content.size();
+    if (WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+        written == content.size() && FlushFileBuffers(file.Get())) {
+        return true;
+    }
+    file.Reset();
+    DeleteFileW(path.c_str());
+    return false;
+}
+
+std::optional<Utf8String> ReadFileIfReadable(const WString& path) {
+    Utf8String text = ReadUtf8File(path);
+    if (!text.empty()) return text;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return text;
+        return std::nullopt;
+    }
+    const bool emptyFile = data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+    if (emptyFile && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return text;
+    return std::nullopt;
+}
+
+// The new content goes to a file of its own beside the old one, which is
+// then swapped in: whatever fails, the old file stays whole, and readers
+// see either the old content or the new, never half of it.
+bool WriteUtf8File(const WString& path, std::string_view content) {
+    const WString name = UnguessableName();
+    if (name.empty()) return false;
+    const WString fresh = path + L".twk-" + name + L".tmp";
+    if (!WriteNewFile(fresh, content)) return false;
+    if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DeleteFileW(fresh.c_str());
+    return false;
 }
 
 void CreateDirectoryChain(const WString& directory) {
@@ -185,4 +234,69 @@ void DeleteFolderTree(const WString& path) {
     operation.pFrom = source.c_str();
     operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
     SHFileOperationW(&operation);
+}
+
+namespace {
+
+// The number N of a backup name "<file>.bakN"; 0 for any other name.
+int BackupNumber(std::wstring_view name, std::wstring_view file) {
+    const WString prefix = WString(file) + L".bak";
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 || !StartsWithIgnoringCase(name, prefix)) return 0;
+    int number = 0;
+    for (const wchar_t c : name.substr(prefix.size())) {
+        if (c < L'0' || c > L'9') return 0;
+        number = number * 10 + (c - L'0');
+    }
+    return number;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<int, WString>> FindBackups(const WString& path) {
+    const WString folder = ParentFolder(path);
+    const WString file = path.substr(folder.size() + 1);
+    std::vector<std::pair<int, WString>> found;
+    for (const WString& name : FindFileNames(path + L".bak*")) {
+        if (const int number = BackupNumber(name, file); number > 0) found.emplace_back(number, folder + L"\\" + name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
+std::vector<WString> NumberedBackups(const WString& path) {
+    std::vector<WString> backups;
+    for (auto& [number, backup] : FindBackups(path)) backups.push_back(std::move(backup));
+    return backups;
+}
+
+WString LatestBackup(const WString& path) {
+    const auto found = FindBackups(path);
+    return found.empty() ? WString() : found.back().second;
+}
+
+WString SaveBackup(const WString& path) {
+    const auto found = FindBackups(path);
+    const WString backup = path + L".bak" + std::to_wstring(found.empty() ? 1 : found.back().first + 1);
+    return CopyFileW(path.c_str(), backup.c_str(), TRUE) ? backup : WString();
+}
+
+Utf8String Sha256Hex(std::string_view bytes) {
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return {};
+    UCHAR digest[32] = {};
+    const bool hashed = BCRYPT_SUCCESS(BCryptHash(algorithm, nullptr, 0,
+                                                  reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                                                  static_cast<ULONG>(bytes.size()), digest, sizeof digest));
+    BCryptCloseAlgorithmProvider(algorithm, 0);
+    if (!hashed) return {};
+    Utf8String hex;
+    for (const UCHAR byte : digest) {
+        hex += "0123456789abcdef"[byte >> 4];
+        hex += "0123456789abcdef"[byte & 0xF];
+    }
+    return hex;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Text conversion and whole-file reads and writes. Paths and window texts are
 // WString (UTF-16); file contents, scripts and JSON are Utf8String (bytes).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,17 @@ WString Utf8ToWide(std::string_view bytes);
 Utf8String WideToUtf8(std::wstring_view text);
 
 Utf8String ReadUtf8File(const WString& path);
+// The bytes of a file as ReadUtf8File reads them, empty when there is no
+// file or an empty one; nothing when it is there but cannot be read whole.
+std::optional<Utf8String> ReadFileIfReadable(const WString& path);
+// Replaces the file in one step: it holds the old content or the new.
 bool WriteUtf8File(const WString& path, std::string_view content);
+// Creates the file and fills it; never opens one that is there already,
+// and deletes what it created but could not fill.
+bool WriteNewFile(const WString& path, std::string_view content);
+// 32 hexadecimal digits from the system's random numbers, which no other
+// program can guess; empty when the system has none to give.
+WString UnguessableName();
 void CreateDirectoryChain(const WString& directory);
 
 // Byte scan for the first quoted value after "key", with its JSON escapes
@@ -44,6 +55,17 @@ WString ParentFolder(const WString& path);
 // search path, in the order the file system reports them.
 std::vector<WString> FindFolderNames(const WString& searchPath);
 std::vector<WString> FindFileNames(const WString& searchPath);
+
+// The backups "<path>.bak1", "<path>.bak2", ... that stand beside path, by
+// number; LatestBackup is the highest, or empty.
+std::vector<WString> NumberedBackups(const WString& path);
+WString LatestBackup(const WString& path);
+// Copies the file to the backup numbered after the highest; its path, or
+// empty when the copy failed.
+WString SaveBackup(const WString& path);
+
+// SHA-256 in lower-case hexadecimal; empty when the system cannot hash.
+Utf8String Sha256Hex(std::string_view bytes);
 
 // Deletes a folder and everything in it for good (no recycle bin), silently.
 void DeleteFolderTree(const WString& path);

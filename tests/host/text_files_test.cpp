@@ -83,6 +83,46 @@ TEST_F(TextFilesTest, WriteFailsWithoutParentFolderOrWhileFileIsHeld) {
     EXPECT_EQ(ReadRawFile(file), "kept");
 }
 
+TEST_F(TextFilesTest, WriteLeavesNoNewFileBehindWhenItFails) {
+    ASSERT_TRUE(WriteUtf8File(file, "kept"));
+    {
+        FileHandle held(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    0, nullptr));
+        ASSERT_TRUE(held.Valid());
+        EXPECT_FALSE(WriteUtf8File(file, "lost")) << "a reader that does not share deletion holds the name";
+    }
+    EXPECT_EQ(ReadRawFile(file), "kept");
+    EXPECT_EQ(FindFileNames(folder + L"\\*").size(), 1u) << "the new file was removed again";
+}
+
+TEST_F(TextFilesTest, ReadFileIfReadableTellsMissingFromUnreadable) {
+    EXPECT_EQ(ReadFileIfReadable(folder + L"\\missing.json"), std::optional<Utf8String>(""));
+    ASSERT_TRUE(WriteUtf8File(file, ""));
+    EXPECT_EQ(ReadFileIfReadable(file), std::optional<Utf8String>(""));
+    ASSERT_TRUE(WriteUtf8File(file, "text"));
+    EXPECT_EQ(ReadFileIfReadable(file), std::optional<Utf8String>("text"));
+    FileHandle held(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
+    EXPECT_EQ(ReadFileIfReadable(file), std::nullopt);
+    EXPECT_EQ(ReadFileIfReadable(folder), std::nullopt) << "a folder in its place";
+}
+
+TEST_F(TextFilesTest, BackupsAreNumberedAfterTheHighest) {
+    ASSERT_TRUE(WriteUtf8File(file, "one"));
+    EXPECT_TRUE(NumberedBackups(file).empty());
+    EXPECT_EQ(SaveBackup(file), file + L".bak1");
+    for (const wchar_t* other : {L".bak7", L".bak", L".bak2x", L".backup"}) ASSERT_TRUE(WriteUtf8File(file + other, "x"));
+    EXPECT_EQ(NumberedBackups(file), (std::vector<WString>{file + L".bak1", file + L".bak7"}));
+    EXPECT_EQ(SaveBackup(file), file + L".bak8");
+    EXPECT_EQ(LatestBackup(file), file + L".bak8");
+    EXPECT_EQ(ReadRawFile(file + L".bak8"), "one");
+}
+
+TEST(Sha256Hex, KnownDigests) {
+    EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
 TEST_F(TextFilesTest, CreateDirectoryChainBuildsEveryLevel) {
     CreateDirectoryChain(folder + L"\\a\\b\\c");
     EXPECT_TRUE(IsDirectory(folder + L"\\a\\b\\c"));
