@@ -135,11 +135,14 @@ WString FindPackagedDesktopExe(const WString& pattern, const WString& localAppDa
 
 WString FindDesktopExe() {
     const WString local = LocalAppDataFolder();
-    if (local.empty()) return {};
-    if (WString versioned = FindVersionedExe(local); !versioned.empty()) return versioned;
+    if (!local.empty()) {
+        if (WString versioned = FindVersionedExe(local); !versioned.empty()) return versioned;
+    }
+    // The machine-wide installs need no folder of the user's.
     for (const WString& folder : FixedInstallFolders(local)) {
         if (PathExists(folder + L"\\Claude.exe")) return folder + L"\\Claude.exe";
     }
+    if (local.empty()) return {};
     if (PathExists(local + AppAliasPiece)) return local + AppAliasPiece;
     for (const wchar_t* pattern : ClaudePackagePatterns) {
         if (WString packaged = FindPackagedDesktopExe(pattern, local); !packaged.empty()) return packaged;

@@ -1,6 +1,9 @@
 #include "host/managed_settings.h"
 
 #include "host/config_roots.h"
+#include "host/json_text.h"
+
+#include <algorithm>
 
 #include <windows.h>
 
@@ -20,136 +23,55 @@ constexpr const wchar_t CodePolicyKey[] = L"SOFTWARE\\Policies\\ClaudeCode";
 constexpr const wchar_t CodePolicyValue[] = L"Settings";
 constexpr const wchar_t CodeManagedFilePiece[] = L"\\ClaudeCode\\managed-settings.json";
 
-// Deep enough for any settings file; deeper text counts as unreadable
-// rather than running the stack out.
-constexpr int MaxJsonDepth = 256;
+constexpr const wchar_t CodeDropInFolderPiece[] = L"\\ClaudeCode\\managed-settings.d";
 
-// A strict reader of one JSON text that notes the top-level names and the
-// names inside the top-level "env" object.
+// Notes the top-level names of one JSON object and the names inside its
+// top-level "env" object, as nlohmann/json reads the text: every name as
+// written, repeated ones included.
 class JsonNames {
 public:
-    explicit JsonNames(std::string_view text) : text_(text) {}
-
-    bool ReadDocument() {
-        SkipSpace();
-        if (!Peek('{') || !ReadValue(0, false)) return false;
-        SkipSpace();
-        return at_ == text_.size();
-    }
+    using Json = JsonValue;
 
     std::vector<Utf8String> topNames;
     std::vector<Utf8String> envNames;
 
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return Value(); }
+    bool string(Json::string_t&) { return Value(); }
+    bool binary(Json::binary_t&) { return Value(); }
+    bool start_object(std::size_t) {
+        if (depth_ == 1 && lastTopName_ == "env") envDepth_ = depth_ + 1;
+        return Enter();
+    }
+    bool start_array(std::size_t) { return depth_ > 0 && Enter(); }
+    bool end_object() { return Leave(); }
+    bool end_array() { return Leave(); }
+    bool key(Json::string_t& name) {
+        if (depth_ == 1) {
+            topNames.push_back(name);
+            lastTopName_ = name;
+        }
+        if (depth_ == envDepth_) envNames.push_back(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
 private:
-    bool Peek(char c) const { return at_ < text_.size() && text_[at_] == c; }
-
-    bool Take(char c) {
-        SkipSpace();
-        if (!Peek(c)) return false;
-        ++at_;
+    // A value outside every object: the text is not one object.
+    bool Value() const { return depth_ > 0; }
+    bool Enter() { return ++depth_ <= MaxJsonDepth; }
+    bool Leave() {
+        if (depth_ == envDepth_) envDepth_ = 0;
+        --depth_;
         return true;
     }
 
-    void SkipSpace() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
-            ++at_;
-        }
-    }
-
-    bool ReadValue(int depth, bool inEnv) {
-        if (depth > MaxJsonDepth) return false;
-        SkipSpace();
-        if (Peek('{')) return ReadObject(depth, inEnv);
-        if (Peek('[')) return ReadArray(depth);
-        if (Peek('"')) return ReadString(nullptr);
-        return ReadScalar();
-    }
-
-    bool ReadObject(int depth, bool isEnv) {
-        ++at_;
-        if (Take('}')) return true;
-        do {
-            SkipSpace();
-            Utf8String name;
-            if (!ReadString(&name) || !Take(':')) return false;
-            if (depth == 0) topNames.push_back(name);
-            if (isEnv) envNames.push_back(name);
-            if (!ReadValue(depth + 1, depth == 0 && name == "env")) return false;
-        } while (Take(','));
-        return Take('}');
-    }
-
-    bool ReadArray(int depth) {
-        ++at_;
-        if (Take(']')) return true;
-        do {
-            if (!ReadValue(depth + 1, false)) return false;
-        } while (Take(','));
-        return Take(']');
-    }
-
-    bool ReadScalar() {
-        for (std::string_view word : {"true", "false", "null"}) {
-            if (text_.substr(at_, word.size()) == word) {
-                at_ += word.size();
-                return true;
-            }
-        }
-        const size_t start = at_;
-        if (Peek('-')) ++at_;
-        const size_t digits = at_;
-        while (at_ < text_.size() && ((text_[at_] >= '0' && text_[at_] <= '9') || text_[at_] == '.' ||
-                                      text_[at_] == 'e' || text_[at_] == 'E' || text_[at_] == '+' || text_[at_] == '-')) {
-            ++at_;
-        }
-        return at_ > digits && at_ > start && text_[digits] >= '0' && text_[digits] <= '9';
-    }
-
-    // Reads a string; its value, escapes undone, into out when given.
-    bool ReadString(Utf8String* out) {
-        if (!Peek('"')) return false;
-        for (++at_; at_ < text_.size(); ++at_) {
-            const char c = text_[at_];
-            if (c == '"') {
-                ++at_;
-                return true;
-            }
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-            if (c != '\\') {
-                if (out) *out += c;
-                continue;
-            }
-            if (++at_ == text_.size() || !ReadEscape(out)) return false;
-        }
-        return false;
-    }
-
-    bool ReadEscape(Utf8String* out) {
-        static constexpr std::string_view Escaped = "\"\\/bfnrt";
-        static constexpr std::string_view Meant = "\"\\/\b\f\n\r\t";
-        const size_t kind = Escaped.find(text_[at_]);
-        if (kind != std::string_view::npos) {
-            if (out) *out += Meant[kind];
-            return true;
-        }
-        if (text_[at_] != 'u' || at_ + 4 >= text_.size()) return false;
-        wchar_t unit = 0;
-        for (int i = 1; i <= 4; ++i) {
-            const char digit = text_[at_ + i];
-            const int value = digit >= '0' && digit <= '9'   ? digit - '0'
-                              : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
-                              : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
-                                                             : -1;
-            if (value < 0) return false;
-            unit = static_cast<wchar_t>(unit * 16 + value);
-        }
-        at_ += 4;
-        if (out) *out += WideToUtf8(std::wstring_view(&unit, 1));
-        return true;
-    }
-
-    std::string_view text_;
-    size_t at_ = 0;
+    int depth_ = 0;
+    int envDepth_ = 0;
+    Utf8String lastTopName_;
 };
 
 bool IsOneOf(const Utf8String& name, std::span<const std::string_view> names) {
@@ -304,13 +226,27 @@ void AddPolicies(std::vector<ManagedSource>& sources, std::span<const std::strin
     sources.insert(sources.end(), read.begin(), read.end());
 }
 
+void AddCodeFile(std::vector<ManagedSource>& sources, const WString& path, std::span<const std::string_view> envNames) {
+    const Utf8String json = ReadUtf8File(path);
+    AddIfDeciding(sources, path, !json.empty(), json, envNames);
+}
+
+// Claude Code reads managed-settings.json and then, in the order of their
+// names, the drop-ins beside it (https://code.claude.com/docs/en/settings,
+// "Settings files"): any of them may decide.
 void AddCodeFiles(std::vector<ManagedSource>& sources, std::span<const std::string_view> envNames) {
     for (const WString& base : {ProgramFilesFolder(), ProgramDataFolder()}) {
         if (base.empty()) continue;
-        const WString path = base + CodeManagedFilePiece;
-        if (!PathExists(path)) continue;
-        const Utf8String json = ReadUtf8File(path);
-        AddIfDeciding(sources, path, !json.empty(), json, envNames);
+        if (const WString path = base + CodeManagedFilePiece; PathExists(path)) AddCodeFile(sources, path, envNames);
+        const WString dropIns = base + CodeDropInFolderPiece;
+        if (!PathExists(dropIns)) continue;
+        std::vector<WString> names = FindFileNames(dropIns + L"\\*.json");
+        // The pattern also matches longer endings through short names.
+        std::erase_if(names, [](const WString& name) {
+            return name.size() < 5 || !SameTextIgnoringCase(std::wstring_view(name).substr(name.size() - 5), L".json");
+        });
+        std::sort(names.begin(), names.end());
+        for (const WString& name : names) AddCodeFile(sources, dropIns + L"\\" + name, envNames);
     }
 }
 
@@ -318,8 +254,8 @@ void AddCodeFiles(std::vector<ManagedSource>& sources, std::span<const std::stri
 
 ManagedNames FindManagedNames(std::string_view json, std::span<const std::string_view> envNames) {
     ManagedNames result;
-    JsonNames reader(json);
-    if (!reader.ReadDocument()) return result;
+    JsonNames reader;
+    if (!JsonValue::sax_parse(json, &reader)) return result;
     result.isObject = true;
     for (const Utf8String& name : reader.envNames) {
         if (IsOneOf(name, envNames)) result.found.push_back(name);

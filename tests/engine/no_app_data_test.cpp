@@ -4,6 +4,7 @@
 #include "engine/apply_workflow.h"
 
 #include "engine/status.h"
+#include "host/desktop_launcher.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
 
@@ -30,6 +31,23 @@ TEST(WithoutApplicationDataFolders, ApplyWritesNothingAndSaysSo) {
     }
     RefreshStatus();
     EXPECT_FALSE(g_state.configured);
+}
+
+TEST(WithoutApplicationDataFolders, OpenClaudeStartsAMachineWideInstall) {
+    ASSERT_TRUE(LocalAppDataFolder().empty()) << "run with the folders taken away";
+    PrefixFixture prefix;
+    HelperLog log{prefix};
+    const WString install = prefix.Track(L"C:\\Program Files (x86)\\Claude") + L"\\Claude.exe";
+    CreateDirectoryChain(ParentFolder(install));
+    ASSERT_TRUE(CopyFileW(HelperPath(L"claude_helper.exe").c_str(), install.c_str(), FALSE));
+    MainWindowFixture window;
+    MessageBoxWatcher boxes;
+    OpenDesktop();
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no warning that Claude Desktop is missing";
+    const auto launched = log.WaitForLines(L"launched.txt", 1);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_NE(launched[0].find("Program Files (x86)"), std::string::npos) << launched[0];
+    Sleep(300);
 }
 
 }  // namespace
