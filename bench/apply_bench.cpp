@@ -74,11 +74,10 @@ double OwnWorkMilliseconds() {
         FindConfigRoots(roots);
         AnyRootHasGatewayProfile(roots);
         StopClaudeDesktop();
-        WriteDeveloperSettings(CollectDeveloperSettingsPaths());
+        std::vector<WString> backups;
+        WriteDeveloperSettings(CollectDeveloperSettingsPaths(), backups);
         const Utf8String escaped = JsonEscape("sk-benchmark-instant");
-        for (const WString& root : roots) {
-            WriteRootFiles(root, BuildGatewayProfileDocument(escaped), BuildMetaDocument(), BuildStateDocument(escaped));
-        }
+        for (const WString& root : roots) WriteRootFiles(root, BuildGatewayProfileDocument(escaped), escaped, backups);
         RefreshStatus();
         FindDecidingSources();
     });
@@ -143,13 +142,12 @@ void MeasureRealApply() {
     const double check = Milliseconds([&] { CheckKeyWithGateway(key); });
     const double desktop = Milliseconds([&] {
         StopClaudeDesktop();
-        WriteDeveloperSettings(CollectDeveloperSettingsPaths());
+        std::vector<WString> backups;
+        WriteDeveloperSettings(CollectDeveloperSettingsPaths(), backups);
         RootList roots;
         FindConfigRoots(roots);
         const Utf8String escaped = JsonEscape(WideToUtf8(key));
-        for (const WString& root : roots) {
-            WriteRootFiles(root, BuildGatewayProfileDocument(escaped), BuildMetaDocument(), BuildStateDocument(escaped));
-        }
+        for (const WString& root : roots) WriteRootFiles(root, BuildGatewayProfileDocument(escaped), escaped, backups);
     });
     const double claudeCode = Milliseconds([&] { ApplyClaudeCodeSettings(key, false); });
     std::printf("Apply with PowerShell 7 and the fake gateway: key check %.0f ms, Claude Desktop files %.0f ms, "
@@ -160,7 +158,7 @@ void MeasureRealApply() {
         WriteTestFile(state, LargeStateFile(megabytes));
         int exitCode = 0;
         const double written = Milliseconds([&] {
-            exitCode = ApplyClaudeCodeSettings(key, false) == ClaudeCodeWrite::Written ? 0 : 1;
+            exitCode = ApplyClaudeCodeSettings(key, false).outcome == ClaudeCodeWrite::Written ? 0 : 1;
         });
         const bool removed = ReadRawFile(state).find("\"primaryApiKey\"") == Utf8String::npos;
         std::printf("write script, .claude.json of %zu MB holding primaryApiKey: %.0f ms, %s%s\n", megabytes, written,

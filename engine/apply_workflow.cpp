@@ -39,27 +39,45 @@ bool VerifyKey(const WString& key) {
     return false;
 }
 
-// Success; or, when a managed setting decides instead, a warning that says
-// what was written, who will not use it and why.
-void ShowAppliedAnswer(bool isUpdate) {
+// What the answer adds beyond the plain success: files that were set aside,
+// a stored key that stays, and settings of higher rank that decide.
+struct ApplyNotes {
+    std::vector<WString> desktopBackups;
+    ClaudeCodeWriteResult claudeCode;
+};
+
+WString NotesText(const ApplyNotes& notes) {
+    WString text;
+    for (const WString& backup : notes.desktopBackups) text += L"\n\n" + UiTextWith("n_desk_bak", backup);
+    if (!notes.claudeCode.settingsBackup.empty()) text += L"\n\n" + UiTextWith("n_cc_bak", notes.claudeCode.settingsBackup);
+    if (!notes.claudeCode.recordBackup.empty()) text += L"\n\n" + UiTextWith("n_rec_bak", notes.claudeCode.recordBackup);
+    if (notes.claudeCode.storedKeyLeft) text += L"\n\n" + WString(UiText("n_cc_key"));
+    return text;
+}
+
+// Success; or, when something must be read, the success with a warning that
+// says what: a managed setting that decides instead names who will not use
+// what was written and why.
+void ShowAppliedAnswer(bool isUpdate, const ApplyNotes& notes) {
     const char* written = isUpdate ? "ok_update" : "ok";
     const std::vector<ManagedSource> deciding = FindDecidingSources();
-    if (deciding.empty()) {
+    const WString noted = NotesText(notes);
+    if (deciding.empty() && noted.empty()) {
         ShowMessage(written, "ok_t", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    ShowMessageText(WString(UiText(written)) + L"\n\n" + ManagedSourcesText(deciding), "warn_t", MB_OK | MB_ICONWARNING);
+    WString text = WString(UiText(written)) + noted;
+    if (!deciding.empty()) text += L"\n\n" + ManagedSourcesText(deciding);
+    ShowMessageText(text, deciding.empty() ? "note_t" : "warn_t", MB_OK | MB_ICONWARNING);
 }
 
-bool WriteAllRoots(const WString& key) {
+bool WriteAllRoots(const WString& key, std::vector<WString>& backups) {
     RootList roots;
     FindConfigRoots(roots);
     const Utf8String escapedKey = JsonEscape(WideToUtf8(key));
     const Utf8String profile = BuildGatewayProfileDocument(escapedKey);
-    const Utf8String meta = BuildMetaDocument();
-    const Utf8String state = BuildStateDocument(escapedKey);
     bool anyConfigured = false;
-    for (const WString& root : roots) anyConfigured |= WriteRootFiles(root, profile, meta, state);
+    for (const WString& root : roots) anyConfigured |= WriteRootFiles(root, profile, escapedKey, backups);
     return anyConfigured;
 }
 
@@ -102,20 +120,27 @@ DeveloperSettingsPaths CollectDeveloperSettingsPaths() {
     return list;
 }
 
-void WriteDeveloperSettings(const DeveloperSettingsPaths& list) {
+void WriteDeveloperSettings(const DeveloperSettingsPaths& list, std::vector<WString>& backups) {
     for (int i = 0; i < list.count; ++i) {
         const WString& path = list.paths[i];
         if (path.find(L'\\') != WString::npos) CreateDirectoryChain(ParentFolder(path));
-        WriteUtf8File(path, DeveloperSettingsDocument);
+        PutDesktopDocument(path, EnableDevTools(ReadFileIfReadable(path)), backups);
     }
 }
 
-bool WriteRootFiles(const WString& root, std::string_view profile, std::string_view meta, std::string_view state) {
+bool WriteRootFiles(const WString& root, std::string_view profile, std::string_view escapedKey,
+                    std::vector<WString>& backups) {
     CreateDirectoryChain(root);
     CreateDirectoryChain(root + ConfigLibraryPiece);
     if (!WriteUtf8File(ProfilePath(root), profile)) return false;
-    if (!WriteUtf8File(MetaPath(root), meta)) return false;
-    WriteUtf8File(StatePath(root), state);
+    const DocumentEdit meta = ApplyToMeta(ReadFileIfReadable(MetaPath(root)));
+    if (!PutDesktopDocument(MetaPath(root), meta, backups)) return false;
+    // While ours is applied, the state file keeps what was applied before it.
+    Utf8String previous = JsonEscape(meta.previousAppliedId);
+    if (meta.previousAppliedId.empty()) {
+        previous = JsonEscape(WideToUtf8(FindJsonStringValue(ReadUtf8File(StatePath(root)), PreviousAppliedIdName)));
+    }
+    WriteUtf8File(StatePath(root), BuildStateDocument(escapedKey, previous));
     return true;
 }
 
@@ -133,17 +158,18 @@ void RunApply() {
     const bool isUpdate = AnyRootHasGatewayProfile(roots);
 
     StopClaudeDesktop();
-    WriteDeveloperSettings(CollectDeveloperSettingsPaths());
-    if (!WriteAllRoots(key)) {
+    ApplyNotes notes;
+    WriteDeveloperSettings(CollectDeveloperSettingsPaths(), notes.desktopBackups);
+    if (!WriteAllRoots(key, notes.desktopBackups)) {
         ShowError("fail_w");
         return;
     }
-    const ClaudeCodeWrite written = ApplyClaudeCodeSettings(key, !isUpdate);
-    if (written != ClaudeCodeWrite::Written) {
-        ShowError(written == ClaudeCodeWrite::Refused ? "fail_cc" : "fail_w");
+    notes.claudeCode = ApplyClaudeCodeSettings(key, !isUpdate);
+    if (notes.claudeCode.outcome != ClaudeCodeWrite::Written) {
+        ShowError(notes.claudeCode.outcome == ClaudeCodeWrite::Refused ? "fail_cc" : "fail_w");
         return;
     }
     RefreshStatus();
-    ShowAppliedAnswer(isUpdate);
+    ShowAppliedAnswer(isUpdate, notes);
     LaunchDesktop();
 }

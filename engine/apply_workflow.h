@@ -3,6 +3,9 @@
 // configuration for Claude Desktop and Claude Code.
 #include "host/config_roots.h"
 
+#include <string_view>
+#include <vector>
+
 // Longest wait for the ended Claude Desktop processes to go.
 inline constexpr unsigned long ProcessExitWaitMs = 1500;
 
@@ -15,6 +18,9 @@ bool AnyRootHasGatewayProfile(const RootList& roots);
 int StopClaudeDesktop();
 // Empty when the shell gives no application-data folders.
 DeveloperSettingsPaths CollectDeveloperSettingsPaths();
-void WriteDeveloperSettings(const DeveloperSettingsPaths& list);
+// A developer-settings file or library index that could not be read is
+// kept as a backup first; its path is added to backups.
+void WriteDeveloperSettings(const DeveloperSettingsPaths& list, std::vector<WString>& backups);
 // True when the root received both the profile and the library index.
-bool WriteRootFiles(const WString& root, std::string_view profile, std::string_view meta, std::string_view state);
+bool WriteRootFiles(const WString& root, std::string_view profile, std::string_view escapedKey,
+                    std::vector<WString>& backups);

@@ -3,30 +3,60 @@
 #include "engine/gateway_profile.h"
 #include "engine/scripts/embedded_scripts.h"
 #include "host/config_roots.h"
+#include "host/json_text.h"
 #include "host/script_runner.h"
 
 #include <windows.h>
 
 namespace {
 
-// The write script's exit code for settings it leaves alone.
+// The write script's exit codes beside 0: settings it leaves alone, and
+// written with notes, which add their bits to the base.
 constexpr int WriteScriptRefused = 3;
+constexpr int WrittenWithNotes = 16;
+constexpr int NoteSettingsSetAside = 1;
+constexpr int NoteRecordSetAside = 2;
+constexpr int NoteStoredKeyLeft = 4;
 
-int RunClaudeCodeScript(std::string_view script, std::initializer_list<ScriptVariable> variables = {}) {
+// The clean-up script's exit codes beside 0.
+constexpr int CleanValuesLeft = 2;
+constexpr int CleanRefused = 3;
+constexpr int CleanRecordUnreadable = 5;
+constexpr int CleanSettingsUnreadable = 6;
+
+// Larger than any record an Apply writes; the script reads none larger.
+constexpr size_t MaxRecordBytes = 1048576;
+
+int RunClaudeCodeScript(std::string_view script, std::initializer_list<ScriptVariable> variables) {
     return RunScript(Utf8String(ClaudeCodeCommonScript) + Utf8String(script), variables);
+}
+
+ClaudeCodeWriteResult WrittenResult(int notes) {
+    ClaudeCodeWriteResult result{ClaudeCodeWrite::Written, {}, {}, (notes & NoteStoredKeyLeft) != 0};
+    if (notes & NoteSettingsSetAside) result.settingsBackup = LatestBackup(ClaudeCodeSettingsPath());
+    if (notes & NoteRecordSetAside) result.recordBackup = LatestBackup(ClaudeCodeRecordPath());
+    return result;
+}
+
+ClaudeCodeWriteResult WriteResult(int exitCode) {
+    if (exitCode == 0) return {ClaudeCodeWrite::Written, {}, {}, false};
+    if (exitCode == WriteScriptRefused) return {ClaudeCodeWrite::Refused, {}, {}, false};
+    const int notes = exitCode - WrittenWithNotes;
+    if (notes > 0 && notes <= (NoteSettingsSetAside | NoteRecordSetAside | NoteStoredKeyLeft)) return WrittenResult(notes);
+    return {ClaudeCodeWrite::Failed, {}, {}, false};
 }
 
 }  // namespace
 
-ClaudeCodeWrite ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage) {
-    if (clearExtensionStorage) RemoveExtensionStorage();
-    switch (RunClaudeCodeScript(ClaudeCodeWriteScript, {{L"TWK_APIKEY", key},
-                                                        {L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl)},
-                                                        {L"TWK_MODEL", Utf8ToWide(GatewayModelId)}})) {
-        case 0: return ClaudeCodeWrite::Written;
-        case WriteScriptRefused: return ClaudeCodeWrite::Refused;
-        default: return ClaudeCodeWrite::Failed;
-    }
+ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage) {
+    const ClaudeCodeWriteResult result = WriteResult(
+        RunClaudeCodeScript(ClaudeCodeWriteScript, {{L"TWK_APIKEY", key},
+                                                    {L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl)},
+                                                    {L"TWK_MODEL", Utf8ToWide(GatewayModelId)}}));
+    // Only once the gateway entries are in: an Apply that fails leaves the
+    // editors as they were.
+    if (clearExtensionStorage && result.outcome == ClaudeCodeWrite::Written) RemoveExtensionStorage();
+    return result;
 }
 
 void RemoveExtensionStorage() {
@@ -38,7 +68,19 @@ void RemoveExtensionStorage() {
     }
 }
 
-bool CleanClaudeCodeSettings() { return RunClaudeCodeScript(ClaudeCodeCleanScript) == 0; }
+ClaudeCodeClean CleanClaudeCodeSettings() {
+    // The address and model tell values of ours from the user's; the key
+    // is not needed, and does not go.
+    switch (RunClaudeCodeScript(ClaudeCodeCleanScript, {{L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl)},
+                                                        {L"TWK_MODEL", Utf8ToWide(GatewayModelId)}})) {
+        case 0: return ClaudeCodeClean::Clean;
+        case CleanRefused: return ClaudeCodeClean::Refused;
+        case CleanRecordUnreadable: return ClaudeCodeClean::RecordUnreadable;
+        case CleanSettingsUnreadable: return ClaudeCodeClean::SettingsUnreadable;
+        case CleanValuesLeft:
+        default: return ClaudeCodeClean::ValuesLeft;
+    }
+}
 
 WString ClaudeCodeSettingsPath() {
     wchar_t profile[MAX_PATH] = {};
@@ -47,25 +89,54 @@ WString ClaudeCodeSettingsPath() {
     return WString(profile, length) + L"\\.claude\\settings.json";
 }
 
+WString ClaudeCodeRecordPath() {
+    const WString settings = ClaudeCodeSettingsPath();
+    return settings.empty() ? WString() : ParentFolder(settings) + L"\\tarnwick-originals.json";
+}
+
+std::vector<Utf8String> RecordedTokenFingerprints() {
+    const WString path = ClaudeCodeRecordPath();
+    if (path.empty()) return {};
+    const Utf8String text = ReadUtf8File(path);
+    if (text.size() > MaxRecordBytes) return {};
+    const std::optional<JsonValue> record = ParseJsonObject(text);
+    if (!record || !record->contains("names")) return {};
+    const JsonValue& names = (*record)["names"];
+    if (!names.is_object() || !names.contains("ANTHROPIC_AUTH_TOKEN")) return {};
+    const Utf8String written = JsonStringMember(names["ANTHROPIC_AUTH_TOKEN"], "written");
+    if (written.empty()) return {};
+    return {written};
+}
+
 namespace {
 
-// Whether the text names one of the gateway entries, as a quoted name in any case.
-bool NamesGatewayEntry(const Utf8String& text) {
-    const Utf8String lower = AsciiLowerCase(text);
-    for (std::string_view name : GatewayEnvNames) {
-        if (lower.find(AsciiLowerCase('"' + Utf8String(name) + '"')) != Utf8String::npos) return true;
+// Whether some quoted text in bytes, read as they stand, is the gateway
+// address or hashes to one of tokens. Backups are kept because they could
+// not be read as JSON, so they are searched as text.
+bool HoldsOurValues(std::string_view bytes, const std::vector<Utf8String>& tokens) {
+    const Utf8String address = '"' + Utf8String(GatewayBaseUrl) + '"';
+    if (bytes.find(address) != std::string_view::npos) return true;
+    if (tokens.empty()) return false;
+    for (size_t open = bytes.find('"'); open != std::string_view::npos;) {
+        size_t close = open + 1;
+        while (close < bytes.size() && bytes[close] != '"') close += bytes[close] == '\\' ? 2 : 1;
+        if (close >= bytes.size()) return false;
+        const Utf8String fingerprint = Sha256Hex(bytes.substr(open + 1, close - open - 1));
+        for (const Utf8String& token : tokens) {
+            if (fingerprint == token) return true;
+        }
+        open = bytes.find('"', close + 1);
     }
     return false;
 }
 
 }  // namespace
 
-WString FindSettingsBackupWithGatewayNames() {
+WString FindSettingsBackupHoldingOurValues(const std::vector<Utf8String>& tokens) {
     const WString settings = ClaudeCodeSettingsPath();
     if (settings.empty()) return {};
-    const WString folder = ParentFolder(settings);
-    for (const WString& name : FindFileNames(settings + L".bak*")) {
-        if (NamesGatewayEntry(ReadUtf8File(folder + L"\\" + name))) return folder + L"\\" + name;
+    for (const WString& backup : NumberedBackups(settings)) {
+        if (HoldsOurValues(ReadUtf8File(backup), tokens)) return backup;
     }
     return {};
 }

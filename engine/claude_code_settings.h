@@ -4,6 +4,7 @@
 #include "host/text_files.h"
 
 #include <string_view>
+#include <vector>
 
 inline constexpr std::string_view GatewayModelId = "velm/deepseek-v4.1-flash";
 
@@ -34,15 +35,48 @@ enum class ClaudeCodeWrite {
     Failed,
 };
 
-ClaudeCodeWrite ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage);
+struct ClaudeCodeWriteResult {
+    ClaudeCodeWrite outcome = ClaudeCodeWrite::Failed;
+    // Where an unreadable settings file was kept before it was replaced.
+    WString settingsBackup;
+    // Where an unreadable record of the user's values was kept before a new
+    // one was started.
+    WString recordBackup;
+    // Claude Code's state file still holds a stored API key that could not
+    // be removed (an encoding that is not edited, or text that is no JSON).
+    bool storedKeyLeft = false;
+};
+
+// Writes the gateway entries; on a first Apply (clearExtensionStorage) the
+// editors' extension storage goes once they are written.
+ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage);
 void RemoveExtensionStorage();
-// Runs the clean-up script; false while the settings may still hold a
-// gateway entry (the file could not be read or written, or its env is not
-// an object) or when the script did not run to its end.
-bool CleanClaudeCodeSettings();
+
+enum class ClaudeCodeClean {
+    // No value of ours is left; the user's own values are back.
+    Clean,
+    // A value of ours is left: the file could not be written, or the
+    // clean-up did not run to its end.
+    ValuesLeft,
+    // Names that repeat or differ only in case: the file was left as it is.
+    Refused,
+    // The record of the user's values could not be read, or is too large:
+    // only values recognisably ours were removed, and the record stays.
+    RecordUnreadable,
+    // The settings could not be read or edited: left as they are, with the
+    // record.
+    SettingsUnreadable,
+};
+ClaudeCodeClean CleanClaudeCodeSettings();
 
 // %USERPROFILE%\.claude\settings.json, as the scripts find it.
 WString ClaudeCodeSettingsPath();
-// The first backup of the settings (settings.json.bak1, ...) whose text
-// names one of GatewayEnvNames in any case; empty when none does.
-WString FindSettingsBackupWithGatewayNames();
+// The record of what Apply did to each gateway name, beside the settings.
+WString ClaudeCodeRecordPath();
+// Fingerprints (SHA-256) of the tokens the record says Apply wrote; read
+// before the clean-up deletes the record.
+std::vector<Utf8String> RecordedTokenFingerprints();
+// The first of our own settings backups (settings.json.bak1, ...) that
+// holds a value of ours: the gateway address, or a token whose fingerprint
+// is one of tokens. Empty when none does.
+WString FindSettingsBackupHoldingOurValues(const std::vector<Utf8String>& tokens);

@@ -1,6 +1,7 @@
 #include "engine/gateway_profile.h"
 
 #include "host/claude_desktop.h"
+#include "host/json_text.h"
 
 #include <windows.h>
 
@@ -70,12 +71,13 @@ Utf8String BuildMetaDocument() {
     return doc;
 }
 
-Utf8String BuildStateDocument(std::string_view escapedKey) {
+Utf8String BuildStateDocument(std::string_view escapedKey, std::string_view previousAppliedId) {
     Utf8String doc = "{\n";
     doc += "  " + Member("version", Quoted(StateFileVersion)) + ",\n";
     doc += "  " + Member("key", Quoted(escapedKey)) + ",\n";
-    doc += "  " + Member("gateway", Quoted(GatewayBaseUrl)) + "\n";
-    doc += "}\n";
+    doc += "  " + Member("gateway", Quoted(GatewayBaseUrl));
+    if (!previousAppliedId.empty()) doc += ",\n  " + Member(PreviousAppliedIdName, Quoted(previousAppliedId));
+    doc += "\n}\n";
     return doc;
 }
 
@@ -91,3 +93,85 @@ WString ProfilePath(const WString& root) {
 WString MetaPath(const WString& root) { return root + ConfigLibraryPiece + MetaFilePiece; }
 
 WString StatePath(const WString& root) { return root + StateFilePiece; }
+
+namespace {
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+DocumentEdit Replaced(std::string_view text) { return {false, true, Utf8String(text), {}}; }
+
+DocumentEdit Edited(const JsonValue& document, std::string_view before) {
+    DocumentEdit edit;
+    edit.text = JsonDocumentText(document);
+    edit.changed = edit.text != before;
+    return edit;
+}
+
+// Claude Desktop's library index: an object whose entries, when present,
+// are a list and whose applied id, when present, is a string.
+std::optional<JsonValue> ParseMeta(std::string_view text) {
+    std::optional<JsonValue> meta = ParseJsonObject(text);
+    if (!meta) return meta;
+    const auto entries = meta->find("entries");
+    const auto applied = meta->find("appliedId");
+    if ((entries != meta->end() && !entries->is_array()) || (applied != meta->end() && !applied->is_string())) {
+        return std::nullopt;
+    }
+    return meta;
+}
+
+}  // namespace
+
+DocumentEdit ApplyToMeta(const std::optional<Utf8String>& existing) {
+    if (!existing) return {true, false, {}, {}};
+    if (IsBlank(*existing)) return {true, true, BuildMetaDocument(), {}};
+    std::optional<JsonValue> meta = ParseMeta(*existing);
+    if (!meta) return Replaced(BuildMetaDocument());
+
+    const Utf8String ours(GatewayProfileId);
+    const Utf8String previous = JsonStringMember(*meta, "appliedId");
+    JsonValue entries = meta->contains("entries") ? (*meta)["entries"] : JsonValue::array();
+    bool listed = false;
+    for (JsonValue& entry : entries) {
+        if (JsonStringMember(entry, "id") != ours) continue;
+        entry["name"] = Utf8String(ProfileDisplayName);
+        listed = true;
+    }
+    if (!listed) entries.push_back({{"id", ours}, {"name", Utf8String(ProfileDisplayName)}});
+    (*meta)["appliedId"] = ours;
+    (*meta)["entries"] = std::move(entries);
+    DocumentEdit edit = Edited(*meta, *existing);
+    if (previous != ours) edit.previousAppliedId = previous;
+    return edit;
+}
+
+DocumentEdit EnableDevTools(const std::optional<Utf8String>& existing) {
+    if (!existing) return {true, false, {}, {}};
+    if (IsBlank(*existing)) return {true, true, Utf8String(DeveloperSettingsDocument), {}};
+    std::optional<JsonValue> settings = ParseJsonObject(*existing);
+    if (!settings) return Replaced(DeveloperSettingsDocument);
+    const auto allowed = settings->find("allowDevTools");
+    if (allowed != settings->end() && allowed->is_boolean() && allowed->get<bool>()) return {true, false, {}, {}};
+    (*settings)["allowDevTools"] = true;
+    return Edited(*settings, *existing);
+}
+
+bool PutDesktopDocument(const WString& path, const DocumentEdit& edit, std::vector<WString>& backups) {
+    if (!edit.changed) return true;
+    if (!edit.readable) {
+        const WString backup = SaveBackup(path);
+        if (backup.empty()) return false;
+        backups.push_back(backup);
+    }
+    return WriteUtf8File(path, edit.text);
+}
+
+bool IsProfileFileStem(std::wstring_view id) {
+    if (id.empty() || id.front() == L'.') return false;
+    for (const wchar_t c : id) {
+        const bool plain = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+                           c == L'-' || c == L'_' || c == L'.';
+        if (!plain) return false;
+    }
+    return true;
+}

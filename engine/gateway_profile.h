@@ -4,7 +4,9 @@
 #include "host/config_roots.h"
 #include "host/text_files.h"
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::string_view GatewayProfileId = "c9d4012c-87b9-7f89-c3e1-2598782c88cd";
 inline constexpr std::string_view GatewayBaseUrl = TWK_GATEWAY_BASE_URL;
@@ -17,8 +19,40 @@ inline constexpr std::string_view DeveloperSettingsDocument = "{\n  \"allowDevTo
 Utf8String JsonEscape(std::string_view bytes);
 Utf8String BuildGatewayProfileDocument(std::string_view escapedKey);
 Utf8String BuildMetaDocument();
-Utf8String BuildStateDocument(std::string_view escapedKey);
+// previousAppliedId, escaped, is the profile Claude Desktop had applied
+// before ours; empty when there was none.
+Utf8String BuildStateDocument(std::string_view escapedKey, std::string_view previousAppliedId = {});
+inline constexpr std::string_view PreviousAppliedIdName = "previousAppliedId";
 bool HasGatewayProvider(std::string_view profile);
+
+// What becomes of a document of Claude Desktop's that is edited in place:
+// only our part changes, everything else stays.
+struct DocumentEdit {
+    // False when the old text is no document of its kind: it is kept as a
+    // backup, and text replaces it whole.
+    bool readable = true;
+    // False when the file stays as it is.
+    bool changed = true;
+    Utf8String text;
+    // The library index on Apply: the profile applied before, when not ours.
+    Utf8String previousAppliedId;
+};
+
+// Our entry added or updated, and applied. A missing or empty index
+// becomes BuildMetaDocument. existing is nothing for a file that is there
+// but cannot be read: it is left.
+DocumentEdit ApplyToMeta(const std::optional<Utf8String>& existing);
+// allowDevTools set to true, every other setting kept.
+DocumentEdit EnableDevTools(const std::optional<Utf8String>& existing);
+
+// Puts an edit in place; an unreadable document is first kept as a numbered
+// backup, whose path is added to backups. False when the file could not be
+// written or kept.
+bool PutDesktopDocument(const WString& path, const DocumentEdit& edit, std::vector<WString>& backups);
+
+// A profile id that can stand in a file name: letters, digits, '-', '_' and
+// '.' but not at the start.
+bool IsProfileFileStem(std::wstring_view id);
 
 // File locations inside one configuration root.
 WString ProfilePath(const WString& root);

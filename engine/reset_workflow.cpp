@@ -3,7 +3,9 @@
 #include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"
 #include "engine/status.h"
+#include "host/claude_desktop.h"
 #include "host/config_roots.h"
+#include "host/json_text.h"
 #include "ui/text_catalogue.h"
 #include "ui/window_state.h"
 
@@ -11,16 +13,24 @@
 
 namespace {
 
+// The profile to apply again once ours is gone: the one applied before
+// ours, while its file is still in the library; empty otherwise.
+Utf8String ProfileToRestore(const WString& root) {
+    const WString previous = FindJsonStringValue(ReadUtf8File(StatePath(root)), PreviousAppliedIdName);
+    if (!IsProfileFileStem(previous) || !PathExists(root + ConfigLibraryPiece + L"\\" + previous + L".json")) return {};
+    return WideToUtf8(previous);
+}
+
 // True when neither the profile nor the state file is left: a file that
 // another program holds open can be neither deleted nor read, and still
 // holds the key.
-bool RemoveRootFiles(const WString& root) {
+bool RemoveRootFiles(const WString& root, std::vector<WString>& backups) {
     const WString profile = ProfilePath(root);
     const WString state = StatePath(root);
+    const Utf8String restored = ProfileToRestore(root);
+    PutDesktopDocument(MetaPath(root), RemoveFromMeta(ReadFileIfReadable(MetaPath(root)), restored), backups);
     DeleteFileW(profile.c_str());
     DeleteFileW(state.c_str());
-    const WString meta = MetaPath(root);
-    if (ReadUtf8File(meta).find(GatewayProfileId) != Utf8String::npos) WriteUtf8File(meta, ClearedMetaDocument);
     return !PathExists(profile) && !PathExists(state);
 }
 
@@ -32,28 +42,62 @@ void ClearKeyField() {
     InvalidateRect(g_state.keyEdit, nullptr, TRUE);
 }
 
+void ShowFailure(const WString& text) { ShowMessageText(text, "fail", MB_OK | MB_ICONERROR); }
+
+// The one answer of a Reset that went through: what is left and why, or
+// done, with any file that was kept as a backup.
+void ShowResetAnswer(bool rootsClean, ClaudeCodeClean claudeCode, const std::vector<Utf8String>& tokens,
+                     const std::vector<WString>& backups) {
+    if (claudeCode == ClaudeCodeClean::Refused) return ShowFailure(UiText("rst_cc"));
+    if (claudeCode == ClaudeCodeClean::SettingsUnreadable) return ShowFailure(UiTextWith("rst_unread", ClaudeCodeSettingsPath()));
+    if (claudeCode == ClaudeCodeClean::RecordUnreadable) return ShowFailure(UiTextWith("rst_rec", ClaudeCodeRecordPath()));
+    // A file that could not be deleted or cleaned still holds the key: that
+    // is no reset.
+    if (g_state.configured || !rootsClean || claudeCode != ClaudeCodeClean::Clean) return ShowFailure(UiText("fail_w"));
+    if (const WString backup = FindSettingsBackupHoldingOurValues(tokens); !backup.empty()) {
+        return ShowFailure(UiText("rst_bak") + backup);
+    }
+    WString done = UiText("rst_ok");
+    for (const WString& backup : backups) done += L"\n\n" + UiTextWith("n_desk_bak", backup);
+    ShowMessageText(done, "rst_d", MB_ICONINFORMATION);
+}
+
 }  // namespace
+
+DocumentEdit RemoveFromMeta(const std::optional<Utf8String>& existing, std::string_view restoredId) {
+    const Utf8String ours(GatewayProfileId);
+    if (!existing || existing->find(ours) == Utf8String::npos) return {true, false, {}, {}};
+    std::optional<JsonValue> meta = ParseJsonObject(*existing);
+    const bool entriesListed = meta && meta->contains("entries");
+    if (!meta || (entriesListed && !(*meta)["entries"].is_array())) return {false, true, Utf8String(ClearedMetaDocument), {}};
+    if (entriesListed) {
+        JsonValue kept = JsonValue::array();
+        for (const JsonValue& entry : (*meta)["entries"]) {
+            if (JsonStringMember(entry, "id") != ours) kept.push_back(entry);
+        }
+        (*meta)["entries"] = std::move(kept);
+    }
+    if (JsonStringMember(*meta, "appliedId") == ours) (*meta)["appliedId"] = Utf8String(restoredId);
+    DocumentEdit edit;
+    edit.text = JsonDocumentText(*meta);
+    edit.changed = edit.text != *existing;
+    return edit;
+}
 
 void ResetWorkflow() {
     if (ShowMessage("rst_a", "rst_t", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
 
     RootList roots;
     FindConfigRoots(roots);
+    std::vector<WString> backups;
     bool rootsClean = true;
-    for (const WString& root : roots) rootsClean &= RemoveRootFiles(root);
+    for (const WString& root : roots) rootsClean &= RemoveRootFiles(root, backups);
     RemoveExtensionStorage();
-    const bool claudeCodeClean = CleanClaudeCodeSettings();
+    // The record goes with the clean-up; what it knows of our tokens is
+    // needed after it, to look at the backups.
+    const std::vector<Utf8String> tokens = RecordedTokenFingerprints();
+    const ClaudeCodeClean claudeCode = CleanClaudeCodeSettings();
     ClearKeyField();
     RefreshStatus();
-    // A file that could not be deleted or cleaned still holds the key: that
-    // is no reset.
-    if (g_state.configured || !rootsClean || !claudeCodeClean) {
-        ShowMessage("fail_w", "fail", MB_OK | MB_ICONERROR);
-        return;
-    }
-    if (const WString backup = FindSettingsBackupWithGatewayNames(); !backup.empty()) {
-        ShowMessageText(UiText("rst_bak") + backup, "fail", MB_OK | MB_ICONERROR);
-        return;
-    }
-    ShowMessage("rst_ok", "rst_d", MB_ICONINFORMATION);
+    ShowResetAnswer(rootsClean, claudeCode, tokens, backups);
 }

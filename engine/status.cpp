@@ -44,15 +44,6 @@ bool AnyFor(const std::vector<ManagedSource>& sources, ManagedClient client) {
     return false;
 }
 
-// The text with %1 and %2 replaced.
-WString Filled(const wchar_t* text, const WString& first, const WString& second = {}) {
-    WString filled = text;
-    for (const auto& [mark, value] : {std::pair<const wchar_t*, const WString&>{L"%1", first}, {L"%2", second}}) {
-        if (const size_t at = filled.find(mark); at != WString::npos) filled.replace(at, 2, value);
-    }
-    return filled;
-}
-
 WString Joined(const std::vector<WString>& names) {
     WString joined;
     for (const WString& name : names) joined += (joined.empty() ? L"" : L", ") + name;
@@ -61,8 +52,8 @@ WString Joined(const std::vector<WString>& names) {
 
 WString SourceSentence(const ManagedSource& source) {
     const bool desktop = source.client == ManagedClient::ClaudeDesktop;
-    if (!source.readable) return Filled(UiText(desktop ? "mg_desk_bad" : "mg_code_bad"), source.where);
-    return desktop ? Filled(UiText("mg_desk"), source.where) : Filled(UiText("mg_code"), source.where, Joined(source.names));
+    if (!source.readable) return UiTextWith(desktop ? "mg_desk_bad" : "mg_code_bad", source.where);
+    return desktop ? UiTextWith("mg_desk", source.where) : UiTextWith("mg_code", source.where, Joined(source.names));
 }
 
 void ShowManagedLine(const WString& line) {

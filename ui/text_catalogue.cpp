@@ -4,6 +4,7 @@
 #include "ui/window_state.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -95,6 +96,47 @@ constexpr CatalogueEntry Catalogue[] = {
      L"xoá các mục đó, rồi bấm Reset lại:\n\n",
      L"The configuration is removed, but this Claude Code backup still holds gateway entries (possibly a key). "
      L"Delete the file, or those entries, then press Reset again:\n\n"},
+    {"note_t", L"Đã ghi, hãy đọc thêm", L"Written, please read on"},
+    {"n_desk_bak", L"Tarnwick không đọc được một tệp của Claude Desktop, nên đã giữ nó ở %1 rồi ghi tệp mới.",
+     L"Tarnwick could not read a file of Claude Desktop's, so it kept it as %1 and wrote a new one."},
+    {"n_cc_bak",
+     L"Tarnwick không đọc được ~\\.claude\\settings.json (không phải JSON, không phải UTF-8, lồng quá sâu, hoặc "
+     L"\"env\" không phải object), nên đã giữ nó ở %1 rồi ghi tệp mới. Hook, quyền và các thiết lập khác của bạn "
+     L"nằm trong tệp đó: hãy chép những gì bạn cần sang settings.json.",
+     L"Tarnwick could not read ~\\.claude\\settings.json (not JSON, not UTF-8, nested too deep, or an \"env\" that "
+     L"is not an object), so it kept it as %1 and wrote a new one. Your hooks, permissions and other settings are "
+     L"in that file: copy what you need back into settings.json."},
+    {"n_rec_bak",
+     L"Không đọc được bản ghi các giá trị riêng của bạn cho Claude Code; Tarnwick đã giữ nó ở %1 và bắt đầu bản "
+     L"ghi mới.",
+     L"Tarnwick's record of your own Claude Code values could not be read; it was kept as %1 and a new one "
+     L"started."},
+    {"n_cc_key",
+     L"Không gỡ được key đã lưu trong ~\\.claude.json: tệp ở dạng mã hoá mà Tarnwick không sửa (như UTF-16), hoặc "
+     L"không đọc được. Claude Code có thể vẫn dùng key đó.",
+     L"The key stored in ~\\.claude.json could not be removed: the file is in an encoding that Tarnwick does not "
+     L"edit (such as UTF-16), or could not be read. Claude Code may still use that key."},
+    {"rst_cc",
+     L"Không sửa được ~\\.claude\\settings.json: tệp có những tên mục trùng nhau, hoặc chỉ khác nhau ở chữ hoa, "
+     L"chữ thường (ví dụ \"env\" và \"ENV\"). Tarnwick để nguyên tệp, nên các mục gateway vẫn còn trong đó.\n\nSửa "
+     L"tệp cho mỗi tên chỉ còn một lần rồi bấm Reset lại.",
+     L"Could not edit ~\\.claude\\settings.json: it has names that repeat or differ only in case (such as \"env\" "
+     L"and \"ENV\"). Tarnwick left the file as it was, so its gateway entries are still there.\n\nFix the file so "
+     L"that each name appears once, then press Reset again."},
+    {"rst_unread",
+     L"Không đọc hay sửa được %1 (không phải JSON, không phải UTF-8, lồng quá sâu, hoặc \"env\" không phải "
+     L"object), nên Tarnwick để nguyên tệp: các mục gateway có thể vẫn còn, và giá trị riêng của bạn chưa được trả "
+     L"lại. Bản ghi các giá trị đó vẫn nằm ở tarnwick-originals.json bên cạnh.\n\nSửa tệp rồi bấm Reset lại.",
+     L"Could not read or edit %1 (not JSON, not UTF-8, nested too deep, or an \"env\" that is not an object), so "
+     L"Tarnwick left it as it was: gateway entries may still be in it, and your own values were not put back. "
+     L"The record of them stays in tarnwick-originals.json beside it.\n\nFix the file, then press Reset again."},
+    {"rst_rec",
+     L"Không đọc được bản ghi các giá trị riêng của bạn cho Claude Code (%1). Tarnwick đã gỡ những giá trị nhận ra "
+     L"là của mình, nhưng không trả lại được giá trị của bạn; bản ghi được giữ nguyên để không mất gì. Chép những "
+     L"gì bạn cần từ đó sang settings.json rồi xoá nó.",
+     L"Tarnwick's record of your own Claude Code values (%1) could not be read. Tarnwick removed the values it "
+     L"recognises as its own, but could not put yours back; the record is kept so that nothing is lost. Copy "
+     L"what you need from it into settings.json, then delete it."},
     {"signed", L"Đã cấu hình", L"Configured"},
     {"key", L"API KEY", L"API KEY"},
     {"gw", L"Gateway: " GATEWAY_HOST L" · x-api-key", L"Gateway: " GATEWAY_HOST L" · x-api-key"},
@@ -102,7 +144,7 @@ constexpr CatalogueEntry Catalogue[] = {
      L"Claude Desktop not found.\n\nDownload: " DOWNLOAD_ADDRESS},
 };
 
-static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 44);
+static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 52);
 
 }  // namespace
 
@@ -115,6 +157,14 @@ int ShowMessageText(const WString& text, const char* captionKey, UINT style) {
     // Typing goes on where it was, not into the bare window.
     if (g_state.mainHwnd) RestoreFocus();
     return answer;
+}
+
+WString UiTextWith(const char* key, const WString& first, const WString& second) {
+    WString filled = UiText(key);
+    for (const auto& [mark, value] : {std::pair<const wchar_t*, const WString&>{L"%1", first}, {L"%2", second}}) {
+        if (const size_t at = filled.find(mark); at != WString::npos) filled.replace(at, 2, value);
+    }
+    return filled;
 }
 
 const wchar_t* UiText(const char* key) {

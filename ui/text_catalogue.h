@@ -7,6 +7,8 @@
 
 // Text of key in the current language; "" for an unknown key, never null.
 const wchar_t* UiText(const char* key);
+// The same text with %1 and %2 replaced by first and second.
+WString UiTextWith(const char* key, const WString& first, const WString& second = {});
 
 // A message box owned by the main window, with its text and caption taken
 // from the catalogue; returns the button pressed.

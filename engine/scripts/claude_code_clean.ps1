@@ -1,10 +1,17 @@
 $ErrorActionPreference = 'SilentlyContinue'
+$baseUrl = $env:TWK_BASE_URL
+$model = $env:TWK_MODEL
+# Exit codes, each saying what is left and why.
+$exitValuesLeft = 2
+$exitAmbiguous = 3
+$exitRecordUnreadable = 5
+$exitSettingsUnreadable = 6
 
 # True while the settings file may still hand Claude Code a gateway entry
-# other than the user's own values put back (restored, by exact name). The
-# names are read from the text itself, so that a name PowerShell would
-# fold into another, or a file it cannot read, still counts.
-function Test-GatewayEntries([string[]]$restored) {
+# other than those allowed (the user's own, by exact name). The names are
+# read from the text itself, so that a name PowerShell would fold into
+# another, or a file it cannot read, still counts.
+function Test-GatewayEntries([string[]]$allowed) {
     if (-not (Test-Path -LiteralPath $settingsPath -PathType Leaf)) { return $false }
     try { $bytes = [IO.File]::ReadAllBytes($settingsPath) } catch { return $true }
     # Latin-1 turns any byte into one character: the names are ASCII either way.
@@ -12,64 +19,122 @@ function Test-GatewayEntries([string[]]$restored) {
     $report = Get-NameReport $text
     if ($report.Valid) {
         foreach ($name in $report.EnvNames) {
-            if (($gatewayNames -contains $name) -and -not ($restored -ccontains $name)) { return $true }
+            if (($gatewayNames -contains $name) -and -not ($allowed -ccontains $name)) { return $true }
         }
         return $false
     }
     foreach ($name in $gatewayNames) {
-        if ($restored -ccontains $name) { continue }
+        if ($allowed -ccontains $name) { continue }
         if ($text.IndexOf('"' + $name + '"', [StringComparison]::OrdinalIgnoreCase) -ge 0) { return $true }
     }
     return $false
 }
 
-# Takes our entries out of the settings and puts the recorded originals
-# back; the names put back (one array, even when empty), or $null when the
-# file was left as it was.
-function Restore-Settings($originals) {
+# Without a record that can be read, a value counts as ours only when it
+# is what Apply writes; the key and the switches, which the user may set
+# alike, only while the address is ours too.
+function Test-RecognisablyOurs([string]$name, $property, [bool]$urlOurs) {
+    if ($null -eq $property -or $property.Value -isnot [string]) { return $false }
+    if ($name -eq 'ANTHROPIC_AUTH_TOKEN') { return $urlOurs }
+    $values = Get-GatewayValues '' $baseUrl $model
+    if (-not $values.Contains($name) -or $property.Value -cne $values[$name]) { return $false }
+    return $name -eq 'ANTHROPIC_BASE_URL' -or $values[$name] -ceq $model -or $urlOurs
+}
+
+# What Reset does with one name:
+#   Restore: the recorded original goes back, or the name goes.
+#   Keep: the value is the user's, and stays.
+function Get-Decision($record, [string]$name, $property, [bool]$urlOurs) {
+    if ($record.State -eq 'None') { return 'Restore' }
+    if ($record.State -eq 'Unreadable') {
+        if (Test-RecognisablyOurs $name $property $urlOurs) { return 'Restore' }
+        return 'Keep'
+    }
+    $entry = $record.Entries[$name]
+    if ($null -eq $entry) {
+        if ($record.Legacy) { return 'Restore' }
+        return 'Keep'
+    }
+    if (Test-StillOurs $entry $property) { return 'Restore' }
+    return 'Keep'
+}
+
+# Takes our values out of the settings and puts the recorded originals
+# back. Returns the names that may stay (the originals put back and the
+# user's own values), or $null when the file was left as it was because it
+# cannot be read.
+function Restore-Settings($record) {
     $document = New-Object PSObject
     if (Test-Path -LiteralPath $settingsPath -PathType Leaf) {
         $text = Read-StrictText $settingsPath
-        if ($null -eq $text -or (Get-NameReport $text).Ambiguous) { return $null }
+        if ($null -eq $text) { return $null }
         $read = Read-JsonText $text
         if (-not $read.Object) { return $null }
         $document = $read.Document
-    } elseif ($null -eq $originals -or $originals.Count -eq 0) {
-        return ,@()
     }
     $envObject = Get-EnvObject $document
     if ($null -eq $envObject) {
         # An env of another kind holds none of ours, and no place for the originals.
         if ($null -ne $document.PSObject.Properties['env']) { return $null }
-        if ($null -eq $originals -or $originals.Count -eq 0) { return ,@() }
         $envObject = New-Object PSObject
-        $document | Add-Member -NotePropertyName 'env' -NotePropertyValue $envObject
     }
-    $present = @($envObject.PSObject.Properties | Where-Object { $gatewayNames -contains $_.Name } | ForEach-Object { $_.Name })
-    foreach ($name in $present) { $envObject.PSObject.Properties.Remove($name) }
-    $restored = @()
-    if ($null -ne $originals) {
-        foreach ($name in $originals.Keys) {
-            $envObject | Add-Member -NotePropertyName $name -NotePropertyValue $originals[$name] -Force
-            $restored += $name
+    $url = $envObject.PSObject.Properties['ANTHROPIC_BASE_URL']
+    $urlOurs = ($null -ne $url -and $url.Value -is [string] -and $url.Value -ceq $baseUrl)
+    $allowed = @()
+    $changed = $false
+    foreach ($name in $gatewayNames) {
+        $property = $envObject.PSObject.Properties[$name]
+        if ((Get-Decision $record $name $property $urlOurs) -eq 'Keep') {
+            if ($null -ne $property) { $allowed += $property.Name }
+            continue
+        }
+        $entry = $null
+        if ($record.State -eq 'Readable') { $entry = $record.Entries[$name] }
+        if ($null -ne $property) {
+            $envObject.PSObject.Properties.Remove($name)
+            $changed = $true
+        }
+        if ($null -ne $entry -and $entry.HasOriginal) {
+            $envObject | Add-Member -NotePropertyName $name -NotePropertyValue $entry.Original -Force
+            $allowed += $name
+            $changed = $true
         }
     }
-    if ($present.Count -eq 0 -and $restored.Count -eq 0) { return ,@() }
-    Write-JsonFile $settingsPath $document
-    return ,$restored
+    if ($changed) {
+        if ($null -eq $document.PSObject.Properties['env']) {
+            $document | Add-Member -NotePropertyName 'env' -NotePropertyValue $envObject
+        }
+        Write-JsonFile $settingsPath $document
+    }
+    return ,$allowed
 }
 
-$originals = Read-Originals
-$restored = @()
-try {
-    $result = Restore-Settings $originals
-    if ($null -ne $result) {
-        $restored = @($result)
-        # The originals are back in the file: the record has done its work.
-        if ($null -ne $originals) { [IO.File]::Delete($originalsPath) }
-    }
-} catch { $restored = @() }
+# Whether the record still holds a value of the user's that Reset did not
+# put back.
+function Test-OriginalsPending($record) {
+    foreach ($entry in $record.Entries.Values) { if ($entry.HasOriginal) { return $true } }
+    return $false
+}
 
-Remove-StoredApiKeys
-if (Test-GatewayEntries $restored) { exit 2 }
+if (Test-Path -LiteralPath $settingsPath -PathType Leaf) {
+    $text = Read-StrictText $settingsPath
+    if ($null -ne $text -and (Get-NameReport $text).Ambiguous) { exit $exitAmbiguous }
+}
+$record = Read-Record
+$allowed = $null
+try { $allowed = Restore-Settings $record } catch { $allowed = @() }
+[void](Remove-StoredApiKeys)
+
+if ($null -eq $allowed) {
+    # Nothing could be taken out or put back: the record keeps the originals.
+    if ((Test-GatewayEntries @()) -or ($record.State -eq 'Readable' -and (Test-OriginalsPending $record))) {
+        exit $exitSettingsUnreadable
+    }
+    $allowed = @()
+}
+if (Test-GatewayEntries $allowed) { exit $exitValuesLeft }
+# What it holds of the user's is theirs to take back by hand.
+if ($record.State -eq 'Unreadable') { exit $exitRecordUnreadable }
+# The originals are back in the file: the record has done its work.
+[IO.File]::Delete($originalsPath)
 exit 0

@@ -7,8 +7,9 @@ Remove-TypeData System.Array -ErrorAction SilentlyContinue
 # document counts as unreadable and is never written back.
 $jsonDepth = 100
 $settingsPath = [IO.Path]::Combine($env:USERPROFILE, '.claude', 'settings.json')
-# The user's own values of the gateway names, kept while ours stand in for them.
+# What Apply did to each gateway name, and the user's own values it replaced.
 $originalsPath = [IO.Path]::Combine($env:USERPROFILE, '.claude', 'tarnwick-originals.json')
+$recordMaxBytes = 1048576
 $gatewayNames = 'ANTHROPIC_AUTH_TOKEN', 'ANTHROPIC_API_KEY', 'ANTHROPIC_BASE_URL', 'ANTHROPIC_MODEL',
     'ANTHROPIC_DEFAULT_OPUS_MODEL', 'ANTHROPIC_DEFAULT_SONNET_MODEL', 'ANTHROPIC_DEFAULT_HAIKU_MODEL',
     'ANTHROPIC_SMALL_FAST_MODEL', 'CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY', 'CLAUDE_CODE_USE_GATEWAY',
@@ -125,11 +126,12 @@ function Read-JsonFile([string]$path) {
 }
 
 # Puts text in place of the file at path in one step, so that a failure
-# leaves the old file whole; the new file never stays behind.
-function Write-TextFile([string]$path, [string]$text) {
+# leaves the old file whole; the new file never stays behind. With bom, the
+# text starts with UTF-8's byte-order mark.
+function Write-TextFile([string]$path, [string]$text, [bool]$bom = $false) {
     $newPath = $path + '.twk-' + [Guid]::NewGuid().ToString('N') + '.tmp'
     try {
-        [IO.File]::WriteAllText($newPath, $text, $utf8)
+        [IO.File]::WriteAllText($newPath, $text, (New-Object System.Text.UTF8Encoding $bom))
         if ([IO.File]::Exists($path)) {
             [IO.File]::Replace($newPath, $path, [NullString]::Value)
         } else {
@@ -152,18 +154,107 @@ function Get-EnvObject($document) {
     return $null
 }
 
-# The recorded originals as an ordered table; $null without a readable record.
-function Read-Originals {
-    if (-not (Test-Path -LiteralPath $originalsPath -PathType Leaf)) { return $null }
+# The record of what Apply did to each gateway name: for every name, the
+# value that stood before the first Apply (Original, when HasOriginal) and
+# the fingerprint of the value Apply wrote (Written; $null where it removed
+# the name). A record of the first form holds only originals under "env",
+# with nothing known of what was written: Known is then false.
+#   State: None (no record), Readable, or Unreadable (broken or too large).
+function Read-Record {
+    $record = @{ State = 'None'; Legacy = $false; Entries = @{} }
+    if (-not (Test-Path -LiteralPath $originalsPath -PathType Leaf)) { return $record }
+    $record.State = 'Unreadable'
+    # Read whole into PowerShell objects, a record of megabytes would take
+    # minutes; no Apply writes one of more than a few kilobytes.
+    if ((Get-Item -LiteralPath $originalsPath).Length -gt $recordMaxBytes) { return $record }
     $read = Read-JsonFile $originalsPath
-    if (-not $read.Object) { return $null }
-    $envObject = Get-EnvObject $read.Document
-    if ($null -eq $envObject) { return $null }
-    $originals = [ordered]@{}
-    foreach ($property in $envObject.PSObject.Properties) {
-        if ($gatewayNames -contains $property.Name) { $originals[$property.Name] = $property.Value }
+    if (-not $read.Object) { return $record }
+    $names = $read.Document.PSObject.Properties['names']
+    if ($null -eq $names) {
+        $envObject = Get-EnvObject $read.Document
+        if ($null -eq $envObject) { return $record }
+        $record.Legacy = $true
+        foreach ($property in $envObject.PSObject.Properties) {
+            if ($gatewayNames -contains $property.Name) {
+                $record.Entries[$property.Name] = @{ HasOriginal = $true; Original = $property.Value; Written = $null; Known = $false }
+            }
+        }
+    } else {
+        if ($names.Value -isnot [Management.Automation.PSCustomObject]) { return $record }
+        foreach ($property in $names.Value.PSObject.Properties) {
+            $entry = $property.Value
+            if ($entry -isnot [Management.Automation.PSCustomObject]) { return $record }
+            $written = $entry.PSObject.Properties['written']
+            if ($null -eq $written -or ($null -ne $written.Value -and $written.Value -isnot [string])) { return $record }
+            $original = $entry.PSObject.Properties['original']
+            $value = $null
+            if ($null -ne $original) { $value = $original.Value }
+            $record.Entries[$property.Name] = @{ HasOriginal = ($null -ne $original); Original = $value; Written = $written.Value; Known = $true }
+        }
     }
-    return $originals
+    $record.State = 'Readable'
+    return $record
+}
+
+function Write-Record($entries) {
+    $names = [ordered]@{}
+    foreach ($name in $gatewayNames) {
+        $entry = $entries[$name]
+        $item = [ordered]@{}
+        if ($entry.HasOriginal) { $item['original'] = $entry.Original }
+        $item['written'] = $entry.Written
+        $names[$name] = New-Object PSObject -Property $item
+    }
+    $document = New-Object PSObject -Property ([ordered]@{ version = 2; names = (New-Object PSObject -Property $names) })
+    Write-JsonFile $originalsPath $document
+}
+
+# The SHA-256 of a value's UTF-8 bytes, in lower-case hex: what the record
+# keeps of a value Apply wrote, so that the key goes into no new file.
+function Get-Fingerprint([string]$value) {
+    $sha = [Security.Cryptography.SHA256]::Create()
+    try { $hash = $sha.ComputeHash((New-Object System.Text.UTF8Encoding $false).GetBytes($value)) } finally { $sha.Dispose() }
+    return ([BitConverter]::ToString($hash) -replace '-', '').ToLowerInvariant()
+}
+
+# Whether the env member (a property, or $null when absent) still holds
+# what Apply left there by the record's entry.
+function Test-StillOurs($entry, $property) {
+    if (-not $entry.Known) { return $true }
+    if ($null -eq $entry.Written) { return ($null -eq $property) }
+    return ($null -ne $property -and $property.Value -is [string] -and (Get-Fingerprint $property.Value) -ceq $entry.Written)
+}
+
+# The values Apply writes, by name.
+function Get-GatewayValues([string]$key, [string]$baseUrl, [string]$model) {
+    return [ordered]@{
+        'ANTHROPIC_BASE_URL' = $baseUrl
+        'ANTHROPIC_AUTH_TOKEN' = $key
+        'ANTHROPIC_MODEL' = $model
+        'ANTHROPIC_DEFAULT_OPUS_MODEL' = $model
+        'ANTHROPIC_DEFAULT_SONNET_MODEL' = $model
+        'ANTHROPIC_DEFAULT_HAIKU_MODEL' = $model
+        'ANTHROPIC_SMALL_FAST_MODEL' = $model
+        'CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY' = '1'
+        'CLAUDE_CODE_USE_GATEWAY' = '1'
+        'CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK' = '1'
+        'API_TIMEOUT_MS' = '600000'
+    }
+}
+
+# Copies the file to the next free path.bakN, numbered after the highest
+# one there, and returns that path.
+function Save-Backup([string]$path) {
+    $folder = [IO.Path]::GetDirectoryName($path)
+    $prefix = [IO.Path]::GetFileName($path) + '.bak'
+    $highest = 0
+    foreach ($file in [IO.Directory]::GetFiles($folder, $prefix + '*')) {
+        $suffix = [IO.Path]::GetFileName($file).Substring($prefix.Length)
+        if ($suffix -match '^[0-9]{1,9}$' -and [int]$suffix -gt $highest) { $highest = [int]$suffix }
+    }
+    $backup = $path + '.bak' + ($highest + 1)
+    [IO.File]::Copy($path, $backup, $false)
+    return $backup
 }
 
 # Top-level members of a large JSON object, found by .NET's own regular
@@ -194,35 +285,53 @@ function Split-TopLevelMembers([string]$text) {
 
 # Drops the stored API-key entries from Claude Code's state file. Claude Code
 # rewrites that file while it runs, so it is written back only when it holds
-# one of them, and then every other byte stays as it was; any error leaves it
-# as it was.
+# one of them, and then every other byte stays as it was, a byte-order mark
+# included. A file in UTF-16, or one that cannot be read or split, is left
+# as it was. True when a stored key is left in it.
 function Remove-StoredApiKeys {
     $statePath = [IO.Path]::Combine($env:USERPROFILE, '.claude.json')
-    if (-not (Test-Path -LiteralPath $statePath -PathType Leaf)) { return }
+    if (-not (Test-Path -LiteralPath $statePath -PathType Leaf)) { return $false }
+    try { $bytes = [IO.File]::ReadAllBytes($statePath) } catch { return $false }
+    $names = '"primaryApiKey"', '"customApiKeyResponses"'
+    $bom = $bytes.Length -ge 3 -and $bytes[0] -eq 0xEF -and $bytes[1] -eq 0xBB -and $bytes[2] -eq 0xBF
+    $utf16 = $bytes.Length -ge 2 -and (($bytes[0] -eq 0xFF -and $bytes[1] -eq 0xFE) -or ($bytes[0] -eq 0xFE -and $bytes[1] -eq 0xFF))
+    if ($utf16) {
+        $encoding = [Text.Encoding]::Unicode
+        if ($bytes[0] -eq 0xFE) { $encoding = [Text.Encoding]::BigEndianUnicode }
+        $wide = $encoding.GetString($bytes)
+        foreach ($name in $names) { if ($wide.Contains($name)) { return $true } }
+        return $false
+    }
+    # Latin-1 turns any byte into one character: the names are ASCII either way.
+    $raw = [Text.Encoding]::GetEncoding(28591).GetString($bytes)
+    if (-not ($raw.Contains($names[0]) -or $raw.Contains($names[1]))) { return $false }
     try {
-        $text = [IO.File]::ReadAllText($statePath, $utf8)
-        if (-not ($text.Contains('"primaryApiKey"') -or $text.Contains('"customApiKeyResponses"'))) { return }
+        $start = 0
+        if ($bom) { $start = 3 }
+        $text = $utf8.GetString($bytes, $start, $bytes.Length - $start)
         $split = Split-TopLevelMembers $text
-        if ($null -eq $split) { return }
+        if ($null -eq $split) { return $true }
         $kept = New-Object System.Text.StringBuilder $text.Length
         [void]$kept.Append($text, 0, $split.Open)
         $removed = 0
         $keptCount = 0
         foreach ($member in $split.Members) {
-            $raw = $member.Groups['name'].Value
-            $name = [regex]::Unescape($raw.Substring(1, $raw.Length - 2))
+            $rawName = $member.Groups['name'].Value
+            $name = [regex]::Unescape($rawName.Substring(1, $rawName.Length - 2))
             if ($name -ceq 'primaryApiKey' -or $name -ceq 'customApiKeyResponses') { $removed++; continue }
-            $start = $member.Groups['name'].Index
-            $space = $text.Substring($member.Index, $start - $member.Index)
+            $at = $member.Groups['name'].Index
+            $space = $text.Substring($member.Index, $at - $member.Index)
             if ($member.Groups['comma'].Success) { $space = $space.Remove($member.Groups['comma'].Index - $member.Index, 1) }
             # The first member kept has no comma before it, whatever came first.
             if ($keptCount -gt 0) { [void]$kept.Append(',') }
             $keptCount++
             [void]$kept.Append($space)
-            [void]$kept.Append($text, $start, $member.Index + $member.Length - $start)
+            [void]$kept.Append($text, $at, $member.Index + $member.Length - $at)
         }
-        if ($removed -eq 0) { return }
+        # The names stand only below the top level: nothing of the kind to remove.
+        if ($removed -eq 0) { return $false }
         [void]$kept.Append($text, $split.End, $text.Length - $split.End)
-        Write-TextFile $statePath $kept.ToString()
-    } catch { }
+        Write-TextFile $statePath $kept.ToString() $bom
+        return $false
+    } catch { return $true }
 }

@@ -5,41 +5,50 @@ $model = $env:TWK_MODEL
 if ([string]::IsNullOrWhiteSpace($key)) { exit 1 }
 # The file holds names that repeat or differ only in case: it is left as it is.
 $exitAmbiguous = 3
+# Written, with something the user must hear of: this plus the notes below.
+$exitWrittenWithNotes = 16
+$noteSettingsSetAside = 1
+$noteRecordSetAside = 2
+$noteStoredKeyLeft = 4
 
-function Save-Backup([string]$path) {
-    $n = 1
-    while (Test-Path -LiteralPath ($path + '.bak' + $n)) { $n++ }
-    [IO.File]::Copy($path, $path + '.bak' + $n, $false)
-}
-
-# Records the user's own values of the gateway names before ours replace or
-# remove them. A record that exists is kept: it holds what stood before the
-# first Apply. With our gateway in place the other names hold our values;
-# ANTHROPIC_API_KEY is never ours.
-function Save-Originals($envObject) {
-    $existing = Read-Originals
-    if ($null -eq $existing -and (Test-Path -LiteralPath $originalsPath)) { return }
-    $originals = [ordered]@{}
-    if ($null -ne $existing) { $originals = $existing }
-    $ours = $false
-    $url = $envObject.PSObject.Properties['ANTHROPIC_BASE_URL']
-    if ($null -ne $url -and $url.Value -is [string] -and $url.Value -ceq $baseUrl) { $ours = $true }
-    $added = 0
-    foreach ($property in @($envObject.PSObject.Properties)) {
-        if (-not ($gatewayNames -contains $property.Name) -or $originals.Contains($property.Name)) { continue }
-        if ($null -ne $existing -or $ours) {
-            if ($property.Name -ne 'ANTHROPIC_API_KEY') { continue }
-        }
-        $originals[$property.Name] = $property.Value
-        $added++
+# What the record will hold for each name once ours are written: the value
+# that stood before our first Apply, and the fingerprint of ours.
+#  - A value that is still ours keeps the original recorded for it.
+#  - Any other value is the user's: it becomes the original, whatever the
+#    record said, so that a value we wrote is never taken for theirs.
+#  - Without a record, a machine that an earlier version set up holds our
+#    gateway, and then every name but ANTHROPIC_API_KEY holds our values.
+function Get-NewEntries($record, $envObject) {
+    $legacyOurs = $record.Legacy
+    if ($record.State -eq 'None' -and $null -ne $envObject) {
+        $url = $envObject.PSObject.Properties['ANTHROPIC_BASE_URL']
+        $legacyOurs = ($null -ne $url -and $url.Value -is [string] -and $url.Value -ceq $baseUrl)
     }
-    if ($added -eq 0) { return }
-    Write-JsonFile $originalsPath (New-Object PSObject -Property @{ env = [pscustomobject]$originals })
+    $values = Get-GatewayValues $key $baseUrl $model
+    $entries = @{}
+    foreach ($name in $gatewayNames) {
+        $property = $null
+        if ($null -ne $envObject) { $property = $envObject.PSObject.Properties[$name] }
+        $entry = $record.Entries[$name]
+        if ($null -ne $entry -and (Test-StillOurs $entry $property)) {
+            $new = @{ HasOriginal = $entry.HasOriginal; Original = $entry.Original }
+        } elseif ($legacyOurs -and $name -ne 'ANTHROPIC_API_KEY') {
+            $new = @{ HasOriginal = $false; Original = $null }
+        } else {
+            $new = @{ HasOriginal = ($null -ne $property); Original = $null }
+            if ($null -ne $property) { $new.Original = $property.Value }
+        }
+        $new.Written = $null
+        if ($values.Contains($name)) { $new.Written = Get-Fingerprint $values[$name] }
+        $entries[$name] = $new
+    }
+    return $entries
 }
 
 $folder = [IO.Path]::GetDirectoryName($settingsPath)
 if (-not (Test-Path -LiteralPath $folder -PathType Container)) { New-Item -ItemType Directory -Path $folder | Out-Null }
 
+$notes = 0
 $settings = New-Object PSObject
 $needsBackup = $false
 if (Test-Path -LiteralPath $settingsPath -PathType Leaf) {
@@ -55,31 +64,31 @@ $envMember = $settings.PSObject.Properties['env']
 $envObject = Get-EnvObject $settings
 if ($null -ne $envMember -and $null -ne $envMember.Value -and $null -eq $envObject) { $needsBackup = $true }
 # Keep the user's bytes before a document we cannot carry over is replaced.
-if ($needsBackup) { Save-Backup $settingsPath }
-if ($null -eq $envObject) {
-    $settings | Add-Member -NotePropertyName 'env' -NotePropertyValue (New-Object PSObject) -Force
-} else {
-    Save-Originals $envObject
+if ($needsBackup) {
+    [void](Save-Backup $settingsPath)
+    $notes = $notes -bor $noteSettingsSetAside
 }
 
-$values = [ordered]@{
-    'ANTHROPIC_BASE_URL' = $baseUrl
-    'ANTHROPIC_AUTH_TOKEN' = $key
-    'ANTHROPIC_MODEL' = $model
-    'ANTHROPIC_DEFAULT_OPUS_MODEL' = $model
-    'ANTHROPIC_DEFAULT_SONNET_MODEL' = $model
-    'ANTHROPIC_DEFAULT_HAIKU_MODEL' = $model
-    'ANTHROPIC_SMALL_FAST_MODEL' = $model
-    'CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY' = '1'
-    'CLAUDE_CODE_USE_GATEWAY' = '1'
-    'CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK' = '1'
-    'API_TIMEOUT_MS' = '600000'
+# A record that cannot be read is kept beside, never in the way.
+$record = Read-Record
+if ($record.State -eq 'Unreadable') {
+    [void](Save-Backup $originalsPath)
+    [IO.File]::Delete($originalsPath)
+    $notes = $notes -bor $noteRecordSetAside
+    $record = @{ State = 'None'; Legacy = $false; Entries = @{} }
 }
+Write-Record (Get-NewEntries $record $envObject)
+
+if ($null -eq $envObject) {
+    $settings | Add-Member -NotePropertyName 'env' -NotePropertyValue (New-Object PSObject) -Force
+}
+$values = Get-GatewayValues $key $baseUrl $model
 foreach ($name in $values.Keys) {
     $settings.env | Add-Member -NotePropertyName $name -NotePropertyValue ([string]$values[$name]) -Force
 }
 $settings.env.PSObject.Properties.Remove('ANTHROPIC_API_KEY')
 Write-JsonFile $settingsPath $settings
 
-Remove-StoredApiKeys
+if (Remove-StoredApiKeys) { $notes = $notes -bor $noteStoredKeyLeft }
+if ($notes -ne 0) { exit ($exitWrittenWithNotes + $notes) }
 exit 0

@@ -1,6 +1,7 @@
 #include "engine/apply_workflow.h"
 
 #include "engine/claude_code_settings.h"
+#include "engine/reset_workflow.h"
 #include "engine/status.h"
 #include "host/handles.h"
 #include "support/fake_gateway.h"
@@ -150,6 +151,7 @@ class ManagedApplyTest : public ApplyTest {
 protected:
     WString programFilesFile = ProgramFilesFolder() + L"\\ClaudeCode\\managed-settings.json";
     WString programDataFile = ProgramDataFolder() + L"\\ClaudeCode\\managed-settings.json";
+    WString dropInFile = ProgramDataFolder() + L"\\ClaudeCode\\managed-settings.d\\50-gateway.json";
 
     void SetUp() override {
         prefix.Track(ParentFolder(programFilesFile));
@@ -203,6 +205,12 @@ TEST_F(ManagedApplyTest, EachManagedSourceTurnsTheAnswerIntoAWarningThatNamesIt)
              return std::shared_ptr<void>();
          },
          programDataFile, "ANTHROPIC_MODEL", L"Claude Code: theo thiết lập quản lý"},
+        {"Code drop-in beside the file",
+         [this] {
+             prefix.MakeFile(dropInFile, "{\"env\": {\"ANTHROPIC_BASE_URL\": \"https://llm.corp.example\"}}");
+             return std::shared_ptr<void>();
+         },
+         dropInFile, "ANTHROPIC_BASE_URL", L"Claude Code: theo thiết lập quản lý"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -227,6 +235,7 @@ TEST_F(ManagedApplyTest, EachManagedSourceTurnsTheAnswerIntoAWarningThatNamesIt)
         EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-managed-elsewhere")) << "still written";
         RemoveTree(programFilesFile);
         RemoveTree(programDataFile);
+        RemoveTree(ParentFolder(dropInFile));
     }
     RefreshStatus();
     EXPECT_FALSE(CardLineShown());
@@ -288,15 +297,62 @@ TEST_F(ApplyTest, FirstApplyClearsExtensionStorageAndAnUpdateKeepsIt) {
     EXPECT_EQ(g_state.keyLine, L"Key: sk-second-key-2");
 }
 
-TEST_F(ApplyTest, ExistingIndexAndDeveloperSettingsAreReplacedWhole) {
+TEST_F(ApplyTest, ClaudeDesktopsOwnEntriesAndSettingsStay) {
     FakeGateway gateway(200, ModelList({"deepseek-chat"}));
-    prefix.MakeFile(MetaPath(roots[0]), "{\"appliedId\": \"other\", \"entries\": [{\"id\": \"other\"}]}");
-    prefix.MakeFile(prefix.roaming + L"\\Claude\\developer_settings.json", "{\"allowDevTools\": false, \"x\": 1}");
-    prefix.MakeFile(ProfilePath(roots[0]), "{\"inferenceProvider\" : \"gateway\"}");
-    // A provider written with a space before the colon is not ours: a first apply.
-    ExpectOneBox(Apply(L"sk-replace-all"), OkText, L"Thành công", MB_ICONINFORMATION);
+    const WString developer = prefix.roaming + L"\\Claude\\developer_settings.json";
+    prefix.MakeFile(roots[0] + L"\\configLibrary\\work-profile.json", "{\"inferenceProvider\": \"bedrock\"}");
+    prefix.MakeFile(MetaPath(roots[0]), "{\"appliedId\": \"work-profile\", \"entries\": [{\"id\": \"work-profile\", "
+                                        "\"name\": \"Công ty\"}], \"sortOrder\": \"name\"}");
+    prefix.MakeFile(developer, "{\"allowDevTools\": false, \"zoom\": 1.25}");
+    const std::string alreadyOn = "{\"allowDevTools\":true,\"x\":[1]}";
+    prefix.MakeFile(prefix.local + L"\\Claude\\developer_settings.json", alreadyOn);
+
+    ExpectOneBox(Apply(L"sk-shared-files"), OkText, L"Thành công", MB_ICONINFORMATION);
+    const Json meta = ParseJson(ReadRawFile(MetaPath(roots[0])));
+    EXPECT_EQ(StringMember(meta, "appliedId"), std::string(GatewayProfileId));
+    EXPECT_EQ(meta["entries"], Json::parse("[{\"id\": \"work-profile\", \"name\": \"Công ty\"}, {\"id\": \"" +
+                                           std::string(GatewayProfileId) + "\", \"name\": \"Velmora DeepSeek\"}]"));
+    EXPECT_EQ(StringMember(meta, "sortOrder"), "name");
+    EXPECT_EQ(ReadRawFile(MetaPath(roots[1])), BuildMetaDocument()) << "a missing index is written as ever";
+    EXPECT_EQ(ParseJson(ReadRawFile(developer)), Json({{"allowDevTools", true}, {"zoom", 1.25}}));
+    EXPECT_EQ(ReadRawFile(prefix.local + L"\\Claude\\developer_settings.json"), alreadyOn) << "left byte for byte";
+    EXPECT_EQ(ReadRawFile(prefix.roaming + L"\\Claude-3p\\developer_settings.json"), DeveloperSettingsDocument);
+    EXPECT_TRUE(FindFileNames(roots[0] + L"\\configLibrary\\*.tmp").empty()) << "no new file stayed behind";
+
+    // A second Apply keeps what was applied before ours, for the Reset.
+    ExpectOneBox(Apply(L"sk-shared-files-2"), UpdateText, L"Thành công", MB_ICONINFORMATION);
+    MessageBoxWatcher watcher({IDYES});
+    ResetWorkflow();
+    const Json reset = ParseJson(ReadRawFile(MetaPath(roots[0])));
+    EXPECT_EQ(StringMember(reset, "appliedId"), "work-profile");
+    EXPECT_EQ(reset["entries"], Json::parse("[{\"id\": \"work-profile\", \"name\": \"Công ty\"}]"));
+    EXPECT_EQ(ReadRawFile(MetaPath(roots[1])), ClearedMetaDocument);
+    EXPECT_EQ(ClearedMetaDocument.size(), 39u);
+}
+
+TEST_F(ApplyTest, AnIndexThatCannotBeReadIsKeptAndNamed) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    const std::string broken = "{\"appliedId\": \"work\", \"entries\": [";
+    prefix.MakeFile(MetaPath(roots[0]), broken);
+    const auto boxes = Apply(L"sk-broken-index");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(boxes[0].text.rfind(OkText, 0), 0u);
+    EXPECT_NE(boxes[0].text.find(UiTextWith("n_desk_bak", MetaPath(roots[0]) + L".bak1")), WString::npos)
+        << Narrow(boxes[0].text);
+    EXPECT_EQ(ReadRawFile(MetaPath(roots[0]) + L".bak1"), broken);
     EXPECT_EQ(ReadRawFile(MetaPath(roots[0])), BuildMetaDocument());
-    EXPECT_EQ(ReadRawFile(prefix.roaming + L"\\Claude\\developer_settings.json"), DeveloperSettingsDocument);
+}
+
+TEST_F(ApplyTest, SettingsThatCannotBeReadAreKeptAndNamed) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    const std::string unreadable = "{\"hooks\": {\"x\": 1}, \"theme\": \"t\xF4i\"}";
+    prefix.MakeFile(settings, unreadable);
+    const auto boxes = Apply(L"sk-unreadable-settings");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Narrow(boxes[0].caption), Narrow(UiText("note_t")));
+    EXPECT_NE(boxes[0].text.find(UiTextWith("n_cc_bak", settings + L".bak1")), WString::npos) << Narrow(boxes[0].text);
+    EXPECT_EQ(ReadRawFile(settings + L".bak1"), unreadable);
 }
 
 TEST_F(ApplyTest, OneRootFailingIsEnoughWhenAnotherSucceeds) {
@@ -320,7 +376,9 @@ TEST_F(ApplyTest, EveryRootFailingLeavesClaudeCodeAlone) {
 TEST_F(ApplyTest, ClaudeCodeFailureIsReportedAfterDesktopFilesAreWritten) {
     FakeGateway gateway(200, ModelList({"deepseek-chat"}));
     prefix.MakeFile(claudeCode, "a file where the folder belongs");
+    const WString storage = ExtensionStorage();
     ExpectOneBox(Apply(L"sk-code-fails"), FailWriteText, L"Thất bại", MB_ICONERROR);
+    EXPECT_TRUE(PathExists(storage + L"\\state.json")) << "a first Apply that failed keeps the editors' storage";
     EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-code-fails"));
     EXPECT_FALSE(g_state.configured) << "the status is not refreshed";
     EXPECT_TRUE(log.Lines(L"launched.txt").empty());

@@ -86,7 +86,7 @@ TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndTheUsersOwnAfterReset) {
     prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": {\"EDITOR\": \"vim\", \"ANTHROPIC_BASE_URL\": \"" +
                                   companyUrl + "\", \"ANTHROPIC_API_KEY\": \"sk-user-own\"}}");
 
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-real-client-0042", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-real-client-0042", false).outcome);
     const Answer applied = Ask("Say hello");
     EXPECT_EQ(applied.exitCode, 0) << applied.errors;
     EXPECT_NE(applied.printed.find("Gateway says xin chào"), std::string::npos) << applied.printed << applied.errors;
@@ -109,7 +109,7 @@ TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndTheUsersOwnAfterReset) {
     EXPECT_EQ(StringMember(written["env"], "EDITOR"), "vim");
 
     const size_t requestsBeforeReset = gateway->Requests().size();
-    ASSERT_TRUE(CleanClaudeCodeSettings());
+    ASSERT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
     const Answer reset = Ask("Say hello");
     EXPECT_EQ(reset.exitCode, 0) << reset.errors;
     EXPECT_NE(reset.printed.find("Company says hello"), std::string::npos) << reset.printed << reset.errors;
@@ -122,6 +122,34 @@ TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndTheUsersOwnAfterReset) {
     }
     EXPECT_GE(companyMessages, 1);
     EXPECT_EQ(StringMember(ParseJson(ReadRawFile(settings))["env"], "EDITOR"), "vim");
+}
+
+// The user points Claude Code at their own provider between two Applies:
+// Reset gives that address back, and no key of ours goes anywhere.
+TEST_F(RealClaudeCodeTest, NoKeyOfOursIsSentAfterResetOverTheUsersOwnAddress) {
+    auto gateway = AnsweringGateway("Gateway says xin chào", GatewayPort());
+    auto company = AnsweringGateway("Company says hello", GatewayPort() + 1);
+    const std::string companyUrl = "http://127.0.0.1:" + std::to_string(GatewayPort() + 1);
+
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-first-key-AAAA", false).outcome);
+    Json doc = ParseJson(ReadRawFile(settings));
+    doc["env"]["ANTHROPIC_BASE_URL"] = companyUrl;
+    prefix.MakeFile(settings, doc.dump());
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-second-key-BBBB", false).outcome);
+    ASSERT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
+    EXPECT_EQ(StringMember(ParseJson(ReadRawFile(settings))["env"], "ANTHROPIC_BASE_URL"), companyUrl);
+
+    const Answer answer = Ask("Say hello");
+    for (FakeGateway* server : {gateway.get(), company.get()}) {
+        for (const GatewayRequest& request : server->Requests()) {
+            SCOPED_TRACE(request.method + " " + request.path);
+            for (const std::string& sent : {request.authorization, request.apiKey}) {
+                EXPECT_EQ(sent.find("sk-first-key-AAAA"), std::string::npos) << answer.printed << answer.errors;
+                EXPECT_EQ(sent.find("sk-second-key-BBBB"), std::string::npos) << answer.printed << answer.errors;
+            }
+        }
+    }
+    EXPECT_TRUE(gateway->Requests().empty()) << "our gateway was asked after the Reset";
 }
 
 // Claude Code's managed settings on Linux, put in place for one test where
@@ -158,7 +186,7 @@ TEST_F(RealClaudeCodeTest, ManagedSettingsWinOverTheGatewayApplyWrote) {
         GTEST_SKIP() << "/etc/claude-code/managed-settings.json cannot be written here (run as root, with none there)";
     }
 
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-real-client-0042", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-real-client-0042", false).outcome);
     const Answer answer = Ask("Say hello");
     EXPECT_EQ(answer.exitCode, 0) << answer.errors;
     EXPECT_NE(answer.printed.find("Managed gateway says hello"), std::string::npos) << answer.printed << answer.errors;

@@ -10,6 +10,8 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,10 @@ protected:
     WString state = prefix.Track(prefix.profile + L"\\.claude.json");
 
     Json Parsed(const WString& path) { return ParseJson(ReadRawFile(path)); }
+
+    static ClaudeCodeWrite Write(const WString& key, bool clearExtensionStorage = false) {
+        return ApplyClaudeCodeSettings(key, clearExtensionStorage).outcome;
+    }
 
     Json Env() {
         const Json doc = Parsed(settings);
@@ -68,7 +74,7 @@ protected:
 };
 
 TEST_F(ClaudeCodeSettingsTest, CreatesTheFolderAndAnEnvOnlyDocument) {
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-first-key", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-first-key"));
     const Json doc = Parsed(settings);
     EXPECT_EQ(MemberNames(doc), std::vector<std::string>{"env"});
     EXPECT_EQ(MemberNames(Env()), GatewayKeys);
@@ -80,7 +86,7 @@ TEST_F(ClaudeCodeSettingsTest, KeepsEverythingItDoesNotName) {
     prefix.MakeFile(settings,
                     "\xEF\xBB\xBF{\"theme\": \"tối\", \"permissions\": {\"allow\": [\"Bash(ls:*)\"]},\n"
                     " \"env\": {\"EDITOR\": \"vim\", \"ANTHROPIC_API_KEY\": \"old\", \"ANTHROPIC_MODEL\": \"x\"}}");
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"khoá-mới-123", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"khoá-mới-123"));
 
     const Json doc = Parsed(settings);
     EXPECT_EQ(StringMember(doc, "theme"), "tối");
@@ -91,15 +97,15 @@ TEST_F(ClaudeCodeSettingsTest, KeepsEverythingItDoesNotName) {
 
 TEST_F(ClaudeCodeSettingsTest, NullEnvBecomesAnObject) {
     prefix.MakeFile(settings, "{\"env\": null, \"model\": \"opus\"}");
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-null-env", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-null-env"));
     ExpectGatewayKeys(Env(), "sk-null-env");
     EXPECT_EQ(StringMember(Parsed(settings), "model"), "opus");
 }
 
 TEST_F(ClaudeCodeSettingsTest, SecondWriteChangesOnlyTheToken) {
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-key-number-one", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-key-number-one"));
     const Utf8String first = ReadRawFile(settings);
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-key-number-two", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-key-number-two"));
     Utf8String second = ReadRawFile(settings);
     ExpectGatewayKeys(Env(), "sk-key-number-two");
     second.replace(second.find("sk-key-number-two"), 17, "sk-key-number-one");
@@ -130,8 +136,10 @@ TEST_F(ClaudeCodeSettingsTest, WhatCannotBeCarriedOverIsBackedUpNotLost) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         prefix.MakeFile(settings, row.bytes);
-        ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-after-unreadable", false));
+        const ClaudeCodeWriteResult result = ApplyClaudeCodeSettings(L"sk-after-unreadable", false);
+        ASSERT_EQ(ClaudeCodeWrite::Written, result.outcome);
         ++backups;
+        EXPECT_EQ(Narrow(result.settingsBackup), Narrow(settings + L".bak" + std::to_wstring(backups))) << "named";
         EXPECT_EQ(ReadRawFile(settings + L".bak" + std::to_wstring(backups)), row.bytes);
         EXPECT_FALSE(PathExists(settings + L".bak" + std::to_wstring(backups + 1)));
         EXPECT_EQ(MemberNames(Parsed(settings)), std::vector<std::string>{"env"});
@@ -142,7 +150,7 @@ TEST_F(ClaudeCodeSettingsTest, WhatCannotBeCarriedOverIsBackedUpNotLost) {
 TEST_F(ClaudeCodeSettingsTest, DocumentsAtTheDepthLimitAreCarriedOverWhole) {
     const std::string deep = "{\"deep\": " + Nested(100) + "}";
     prefix.MakeFile(settings, deep);
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-deep-but-whole", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-deep-but-whole"));
     EXPECT_FALSE(PathExists(settings + L".bak1"));
     Json expected = ParseJson(deep);
     Json written = Parsed(settings);
@@ -156,7 +164,7 @@ TEST_F(ClaudeCodeSettingsTest, EnvThatIsNotAnObjectIsReplacedAfterABackup) {
         RemoveTree(folder);
         const std::string original = "{\"model\": \"opus\", \"env\": " + env + ", \"theme\": \"dark\"}";
         prefix.MakeFile(settings, original);
-        ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-env-replaced", false));
+        ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-env-replaced"));
         EXPECT_EQ(ReadRawFile(settings + L".bak1"), original);
         EXPECT_EQ(StringMember(Parsed(settings), "model"), "opus");
         EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
@@ -181,60 +189,148 @@ TEST_F(ClaudeCodeSettingsTest, NamesThatRepeatOrDifferInCaseLeaveTheFileAsItIs) 
         SCOPED_TRACE(row.name);
         RemoveTree(folder);
         prefix.MakeFile(settings, row.bytes);
-        EXPECT_EQ(ApplyClaudeCodeSettings(L"sk-ambiguous", false), ClaudeCodeWrite::Refused);
+        EXPECT_EQ(Write(L"sk-ambiguous"), ClaudeCodeWrite::Refused);
         EXPECT_EQ(ReadRawFile(settings), row.bytes);
         EXPECT_EQ(FindFileNames(folder + L"\\*"), std::vector<WString>{L"settings.json"}) << "no backup, no record";
     }
 }
 
-TEST_F(ClaudeCodeSettingsTest, ResetGivesBackTheUsersOwnValues) {
-    const std::string env = "{\"EDITOR\": \"vim\", \"ANTHROPIC_API_KEY\": \"sk-user-own\", "
-                            "\"ANTHROPIC_BASE_URL\": \"https://llm.corp.example\", \"API_TIMEOUT_MS\": 300000}";
-    prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": " + env + "}");
-    const WString record = folder + L"\\tarnwick-originals.json";
-
-    ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-first-apply", false), ClaudeCodeWrite::Written);
-    ExpectGatewayKeys(Env(), "sk-first-apply");
-    const Utf8String recorded = ReadRawFile(record);
-    Json originals = ParseJson(env);
-    originals.erase("EDITOR");
-    EXPECT_EQ(ParseJson(recorded)["env"], originals);
-
-    ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-second-apply", false), ClaudeCodeWrite::Written);
-    EXPECT_EQ(ReadRawFile(record), recorded) << "a later Apply keeps the first record";
-
-    EXPECT_TRUE(CleanClaudeCodeSettings());
-    Json restored = Env();
-    EXPECT_EQ(restored, ParseJson(env)) << restored.dump();
-    EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
-    EXPECT_FALSE(PathExists(record));
+// One step of a sequence: Apply with a key, an edit by hand, or Reset,
+// with what it must answer.
+struct Step {
+    enum Kind { Apply, SetByHand, RemoveByHand, WriteSettings, WriteRecord, Reset } kind;
+    std::string text;   // the key, the env name, or the file's bytes
+    std::string value;  // what a hand edit sets
+    ClaudeCodeClean reset = ClaudeCodeClean::Clean;
+    bool recordSetAside = false;
+};
+Step ApplyKey(const std::string& key, bool recordSetAside = false) {
+    return {Step::Apply, key, "", ClaudeCodeClean::Clean, recordSetAside};
 }
+Step SetByHand(const std::string& name, const std::string& value) { return {Step::SetByHand, name, value}; }
+Step RemoveByHand(const std::string& name) { return {Step::RemoveByHand, name, ""}; }
+Step Settings(const std::string& bytes) { return {Step::WriteSettings, bytes, ""}; }
+Step Record(const std::string& bytes) { return {Step::WriteRecord, bytes, ""}; }
+Step Reset(ClaudeCodeClean answer = ClaudeCodeClean::Clean) { return {Step::Reset, "", "", answer}; }
 
-TEST_F(ClaudeCodeSettingsTest, OnlyTheUsersOwnValuesAreRecorded) {
-    // As an Apply of an earlier version left it: our gateway, our key.
-    ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-earlier-version", false), ClaudeCodeWrite::Written);
-    EXPECT_FALSE(PathExists(folder + L"\\tarnwick-originals.json"));
+struct Sequence {
+    const char* name;
+    std::string start;  // the settings before the first step; "" for none
+    std::vector<Step> steps;
+    // The env at the end; nothing where the settings must be the last bytes
+    // written by hand, untouched.
+    std::optional<Json> env;
+    bool recordLeft = false;
+};
 
-    Json doc = Parsed(settings);
-    doc["env"]["ANTHROPIC_API_KEY"] = "sk-added-later";
-    prefix.MakeFile(settings, doc.dump());
-    ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-next", false), ClaudeCodeWrite::Written);
-    EXPECT_EQ(ParseJson(ReadRawFile(folder + L"\\tarnwick-originals.json"))["env"],
-              Json({{"ANTHROPIC_API_KEY", "sk-added-later"}}));
+class ApplyResetSequenceTest : public ClaudeCodeSettingsTest {
+protected:
+    WString record = folder + L"\\tarnwick-originals.json";
+    std::string lastBytes;
 
-    EXPECT_TRUE(CleanClaudeCodeSettings());
-    EXPECT_EQ(Env(), Json({{"ANTHROPIC_API_KEY", "sk-added-later"}}));
+    void Run(const Step& step) {
+        switch (step.kind) {
+            case Step::Apply: {
+                const ClaudeCodeWriteResult result = ApplyClaudeCodeSettings(Utf8ToWide(step.text), false);
+                EXPECT_EQ(result.outcome, ClaudeCodeWrite::Written);
+                EXPECT_EQ(!result.recordBackup.empty(), step.recordSetAside);
+                break;
+            }
+            case Step::SetByHand:
+            case Step::RemoveByHand: {
+                Json doc = Parsed(settings);
+                if (step.kind == Step::SetByHand) doc["env"][step.text] = step.value;
+                else doc["env"].erase(step.text);
+                prefix.MakeFile(settings, doc.dump());
+                break;
+            }
+            case Step::WriteSettings: prefix.MakeFile(settings, lastBytes = step.text); break;
+            case Step::WriteRecord: prefix.MakeFile(record, step.text); break;
+            case Step::Reset: EXPECT_EQ(static_cast<int>(CleanClaudeCodeSettings()), static_cast<int>(step.reset)); break;
+        }
+    }
+};
+
+std::string Padded(size_t bytes) { return "{\"names\": {}, \"pad\": \"" + std::string(bytes, 'x') + "\"}"; }
+
+TEST_F(ApplyResetSequenceTest, ResetGivesBackWhatWasTheUsersAndLeavesNothingOfOurs) {
+    const std::string corp = "https://llm.corp.example";
+    const std::string own = "{\"EDITOR\": \"vim\", \"ANTHROPIC_API_KEY\": \"sk-user-own\", \"ANTHROPIC_BASE_URL\": \"" +
+                            corp + "\", \"API_TIMEOUT_MS\": 300000}";
+    const std::string unreadable = "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-A\", \"NOTE\": \"kh\xF3" "a\"}}";
+    const std::string repeated = "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-A\"}, \"env\": {}}";
+    const Sequence sequences[] = {
+        {"the user's own values come back after two Applies", "{\"env\": " + own + "}",
+         {ApplyKey("sk-A"), ApplyKey("sk-B"), Reset()}, ParseJson(own)},
+        {"a first key is never taken for the user's",
+         "{\"env\": {\"EDITOR\": \"vim\"}}",
+         {ApplyKey("sk-A"), SetByHand("ANTHROPIC_BASE_URL", corp), ApplyKey("sk-B"), Reset()},
+         Json({{"EDITOR", "vim"}, {"ANTHROPIC_BASE_URL", corp}})},
+        {"what the user sets after Apply stays", "",
+         {ApplyKey("sk-A"), SetByHand("ANTHROPIC_BASE_URL", corp), SetByHand("ANTHROPIC_AUTH_TOKEN", "sk-user-token"),
+          Reset()},
+         Json({{"ANTHROPIC_BASE_URL", corp}, {"ANTHROPIC_AUTH_TOKEN", "sk-user-token"}})},
+        {"a value of ours the user removed stays removed", "",
+         {ApplyKey("sk-A"), RemoveByHand("ANTHROPIC_MODEL"), ApplyKey("sk-B"), Reset()}, Json::object()},
+        {"an API key the user adds after Apply comes back", "",
+         {ApplyKey("sk-A"), SetByHand("ANTHROPIC_API_KEY", "sk-added-later"), ApplyKey("sk-B"), Reset()},
+         Json({{"ANTHROPIC_API_KEY", "sk-added-later"}})},
+        {"a truncated record: ours go, the record stays", "{\"env\": " + own + "}",
+         {ApplyKey("sk-A"), Record("{\"version\": 2, \"names\": {\"ANTHROPIC_B"),
+          Reset(ClaudeCodeClean::RecordUnreadable)},
+         Json({{"EDITOR", "vim"}}), true},
+        // Without the record, the switches the user may have set alike stay
+        // beside an address that is not ours.
+        {"a record that is no object: ours go, the user's later values stay", "",
+         {ApplyKey("sk-A"), SetByHand("ANTHROPIC_BASE_URL", corp), SetByHand("ANTHROPIC_AUTH_TOKEN", "sk-user-token"),
+          Record("[1, 2]"), Reset(ClaudeCodeClean::RecordUnreadable)},
+         Json({{"ANTHROPIC_BASE_URL", corp}, {"ANTHROPIC_AUTH_TOKEN", "sk-user-token"},
+               {"CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY", "1"}, {"CLAUDE_CODE_USE_GATEWAY", "1"},
+               {"CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "1"}, {"API_TIMEOUT_MS", "600000"}}),
+         true},
+        {"a record too large to read", "",
+         {ApplyKey("sk-A"), Record(Padded(11 * 1024 * 1024)), Reset(ClaudeCodeClean::RecordUnreadable)},
+         Json::object(), true},
+        {"a broken record is set aside and Apply records anew", "{\"env\": {\"EDITOR\": \"vim\"}}",
+         {Record("{\"names\": "), ApplyKey("sk-A", true), Reset()}, Json({{"EDITOR", "vim"}})},
+        {"a record of the first form keeps working", "",
+         {ApplyKey("sk-A"), Record("{\"env\": {\"ANTHROPIC_BASE_URL\": \"" + corp + "\"}}"), ApplyKey("sk-B"),
+          Reset()},
+         Json({{"ANTHROPIC_BASE_URL", corp}})},
+        {"names that repeat: left, with the record", "",
+         {ApplyKey("sk-A"), Settings(repeated), Reset(ClaudeCodeClean::Refused)}, std::nullopt, true},
+        {"settings that cannot be read: left, with the record", "",
+         {ApplyKey("sk-A"), Settings(unreadable), Reset(ClaudeCodeClean::SettingsUnreadable)}, std::nullopt, true},
+    };
+    for (const Sequence& row : sequences) {
+        SCOPED_TRACE(row.name);
+        RemoveTree(folder);
+        if (!row.start.empty()) prefix.MakeFile(settings, row.start);
+        for (const Step& step : row.steps) Run(step);
+        if (row.env) {
+            EXPECT_EQ(Env(), *row.env) << ReadRawFile(settings);
+        } else {
+            EXPECT_EQ(ReadRawFile(settings), lastBytes);
+        }
+        EXPECT_EQ(PathExists(record), row.recordLeft);
+        for (const char* key : {"sk-A", "sk-B"}) {
+            if (row.env) {
+                EXPECT_EQ(ReadRawFile(settings).find(key), std::string::npos) << key << " is left";
+            }
+            EXPECT_EQ(ReadRawFile(record).find(key), std::string::npos) << key << " went into the record";
+        }
+    }
 }
 
 TEST_F(ClaudeCodeSettingsTest, EmptySettingsFileIsSimplyReplaced) {
     prefix.MakeFile(settings, "");
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-empty-file", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-empty-file"));
     EXPECT_FALSE(PathExists(settings + L".bak1"));
     ExpectGatewayKeys(Env(), "sk-empty-file");
 }
 
 TEST_F(ClaudeCodeSettingsTest, BlankKeyFails) {
-    EXPECT_EQ(ClaudeCodeWrite::Failed, ApplyClaudeCodeSettings(L"   ", false));
+    EXPECT_EQ(ClaudeCodeWrite::Failed, Write(L"   "));
     EXPECT_FALSE(PathExists(settings));
 }
 
@@ -243,16 +339,16 @@ TEST_F(ClaudeCodeSettingsTest, UnwritableSettingsFail) {
     prefix.MakeFile(settings, original);
     // Tests run as root on Linux, where only the immutable flag stops a write.
     if (RunUnixProgram({"chattr", "+i", UnixPath(settings)}) != 0) GTEST_SKIP() << "chattr +i is not available";
-    const ClaudeCodeWrite written = ApplyClaudeCodeSettings(L"sk-read-only", false);
+    const ClaudeCodeWrite written = Write(L"sk-read-only");
     RunUnixProgram({"chattr", "-i", UnixPath(settings)});
     EXPECT_EQ(written, ClaudeCodeWrite::Failed);
     EXPECT_EQ(ReadRawFile(settings), original);
-    EXPECT_EQ(FindFileNames(folder + L"\\*"), std::vector<WString>{L"settings.json"}) << "the new file is removed again";
+    EXPECT_TRUE(FindFileNames(folder + L"\\*.tmp").empty()) << "the new file is removed again";
 }
 
 TEST_F(ClaudeCodeSettingsTest, FolderThatCannotBeCreatedFails) {
     prefix.MakeFile(folder, "a file where the folder belongs");
-    EXPECT_EQ(ClaudeCodeWrite::Failed, ApplyClaudeCodeSettings(L"sk-no-folder", false));
+    EXPECT_EQ(ClaudeCodeWrite::Failed, Write(L"sk-no-folder"));
 }
 
 TEST_F(ClaudeCodeSettingsTest, StateFileLosesOnlyItsApiKeyEntries) {
@@ -263,7 +359,7 @@ TEST_F(ClaudeCodeSettingsTest, StateFileLosesOnlyItsApiKeyEntries) {
         "\"at\": \"2026-01-02T03:04:05+07:00\"}], \"trusted\": true, \"nothing\": null}},\n"
         " \"tên\": \"giá trị\", \"nested\": {\"a\": {\"b\": {\"c\": {\"d\": [1, [2, [3]]]}}}}}";
     prefix.MakeFile(state, original);
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-state-file", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-state-file"));
 
     Json expected = ParseJson(original);
     expected.erase("primaryApiKey");
@@ -282,13 +378,14 @@ TEST_F(ClaudeCodeSettingsTest, StateFileKeepsEveryOtherByte) {
         {"both, laid out", "{\n  \"a\": [1, 2],\n  \"primaryApiKey\": \"sk\",\n  \"b\": \"\\\"{\",\n"
                            "  \"customApiKeyResponses\": null\n}\n",
          "{\n  \"a\": [1, 2],\n  \"b\": \"\\\"{\"\n}\n"},
+        {"byte-order mark kept", "\xEF\xBB\xBF{\"primaryApiKey\": \"sk\", \"a\": 1}", "\xEF\xBB\xBF{ \"a\": 1}"},
         {"only below the top", "{\"note\": \"\\\"primaryApiKey\\\": 1\", \"p\": {\"primaryApiKey\": \"x\"}}",
          "{\"note\": \"\\\"primaryApiKey\\\": 1\", \"p\": {\"primaryApiKey\": \"x\"}}"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         prefix.MakeFile(state, row.before);
-        ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-state-bytes", false), ClaudeCodeWrite::Written);
+        ASSERT_EQ(Write(L"sk-state-bytes"), ClaudeCodeWrite::Written);
         EXPECT_EQ(ReadRawFile(state), row.after);
     }
 }
@@ -304,19 +401,31 @@ TEST_F(ClaudeCodeSettingsTest, LargeStateFileLosesOnlyTheStoredKey) {
     const std::string head = "{\n  \"numStartups\": 3,\n";
     const std::string tail = "  \"projects\": {\n" + projects + "\n  },\n  \"userID\": \"u1\"\n}\n";
     prefix.MakeFile(state, head + "  \"primaryApiKey\": \"sk-old\",\n" + tail);
-    ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-large-state", false), ClaudeCodeWrite::Written);
+    ASSERT_EQ(Write(L"sk-large-state"), ClaudeCodeWrite::Written);
     EXPECT_TRUE(ReadRawFile(state) == head + tail) << "more than the stored key changed";
     EXPECT_EQ(FindFileNames(prefix.profile + L"\\.claude.json*").size(), 1u) << "a new file stayed behind";
 }
 
-TEST_F(ClaudeCodeSettingsTest, UnreadableStateFileIsLeftAlone) {
-    for (const std::string bytes : {"{\"primaryApiKey\": \"sk\", not json", "{\"primaryApiKey\": \"kh\xF3" "a\"}",
-                                    "[{\"primaryApiKey\": \"sk\"}]"}) {
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string wide = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) wide += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return wide;
+}
+
+TEST_F(ClaudeCodeSettingsTest, StateFileThatCannotBeEditedIsLeftAndSaidSo) {
+    const std::string json = "{\"primaryApiKey\": \"sk\", \"userID\": \"u1\"}";
+    for (const std::string& bytes : {std::string("{\"primaryApiKey\": \"sk\", not json"),
+                                    std::string("{\"primaryApiKey\": \"kh\xF3" "a\"}"),
+                                    std::string("[{\"primaryApiKey\": \"sk\"}]"), Utf16(json, false), Utf16(json, true)}) {
         SCOPED_TRACE(bytes);
         prefix.MakeFile(state, bytes);
-        ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-bad-state", false));
+        const ClaudeCodeWriteResult result = ApplyClaudeCodeSettings(L"sk-bad-state", false);
+        ASSERT_EQ(ClaudeCodeWrite::Written, result.outcome);
+        EXPECT_TRUE(result.storedKeyLeft);
         EXPECT_EQ(ReadRawFile(state), bytes);
     }
+    prefix.MakeFile(state, Utf16("{\"userID\": \"u1\"}", false));
+    EXPECT_FALSE(ApplyClaudeCodeSettings(L"sk-bad-state", false).storedKeyLeft) << "no key is stored there";
 }
 
 // Claude Code rewrites its state file while it runs: a file without stored
@@ -330,8 +439,8 @@ TEST_F(ClaudeCodeSettingsTest, StateFileWithoutStoredKeysKeepsItsBytesAndTime) {
     ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &old));
     file.Reset();
 
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-keep-state", false));
-    EXPECT_TRUE(CleanClaudeCodeSettings());
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-keep-state"));
+    EXPECT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
 
     EXPECT_EQ(ReadRawFile(state), original);
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -344,7 +453,7 @@ TEST_F(ClaudeCodeSettingsTest, CleanRemovesOnlyTheGatewayKeys) {
     for (const std::string& name : GatewayKeys) env += ", \"" + name + "\": \"v\"";
     prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": {" + env + "}}");
     prefix.MakeFile(state, "{\"primaryApiKey\": \"sk\", \"userID\": \"u1\"}");
-    EXPECT_TRUE(CleanClaudeCodeSettings());
+    EXPECT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
 
     EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
     EXPECT_EQ(MemberNames(Env()), std::vector<std::string>{"EDITOR"});
@@ -352,8 +461,8 @@ TEST_F(ClaudeCodeSettingsTest, CleanRemovesOnlyTheGatewayKeys) {
 }
 
 TEST_F(ClaudeCodeSettingsTest, CleanLeavesAnEmptyEnvObject) {
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-only-ours", false));
-    EXPECT_TRUE(CleanClaudeCodeSettings());
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-only-ours"));
+    EXPECT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
     const Json env = Env();
     EXPECT_TRUE(env.is_object());
     EXPECT_TRUE(env.empty());
@@ -363,27 +472,31 @@ TEST_F(ClaudeCodeSettingsTest, CleanSaysWhetherClaudeCodeStillHoldsAGatewayEntry
     struct Case {
         const char* name;
         std::optional<std::string> bytes;  // no value: no settings file
-        bool cleaned;
+        ClaudeCodeClean answer;
         bool untouched;
     } cases[] = {
-        {"no settings file", {}, true, true},
-        {"no env", "{\"theme\":   \"dark\"}", true, true},
-        {"env without gateway entries", "{\"env\": {\"EDITOR\":   \"vim\"}}", true, true},
-        {"env of gateway entries", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk\", \"API_TIMEOUT_MS\": \"1\"}}", true, false},
-        {"unreadable, with an entry", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"kh\xF3" "a\"}}", false, true},
-        {"unreadable, without entries", "{\"theme\": \"t\xF4i\"}", true, true},
-        {"env is a string", "{\"env\": \"EDITOR=vim\"}", true, true},
-        {"env is an array holding an entry", "{\"env\": [{\"ANTHROPIC_BASE_URL\": \"x\"}]}", false, true},
+        {"no settings file", {}, ClaudeCodeClean::Clean, true},
+        {"no env", "{\"theme\":   \"dark\"}", ClaudeCodeClean::Clean, true},
+        {"env without gateway entries", "{\"env\": {\"EDITOR\":   \"vim\"}}", ClaudeCodeClean::Clean, true},
+        {"env of gateway entries", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk\", \"API_TIMEOUT_MS\": \"1\"}}",
+         ClaudeCodeClean::Clean, false},
+        {"unreadable, with an entry", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"kh\xF3" "a\"}}",
+         ClaudeCodeClean::SettingsUnreadable, true},
+        {"unreadable, without entries", "{\"theme\": \"t\xF4i\"}", ClaudeCodeClean::Clean, true},
+        {"env is a string", "{\"env\": \"EDITOR=vim\"}", ClaudeCodeClean::Clean, true},
+        {"env is an array holding an entry", "{\"env\": [{\"ANTHROPIC_BASE_URL\": \"x\"}]}",
+         ClaudeCodeClean::SettingsUnreadable, true},
         // PowerShell keeps one of two equal names and ignores case; Claude Code does neither.
         {"env twice, the first with a token",
-         "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"OLD\"}, \"env\": {\"EDITOR\": \"vim\"}}", false, true},
-        {"ENV with a token", "{\"ENV\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk\"}}", false, true},
+         "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"OLD\"}, \"env\": {\"EDITOR\": \"vim\"}}", ClaudeCodeClean::Refused,
+         true},
+        {"ENV with a token", "{\"ENV\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk\"}}", ClaudeCodeClean::Refused, true},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         RemoveTree(folder);
         if (row.bytes) prefix.MakeFile(settings, *row.bytes);
-        EXPECT_EQ(CleanClaudeCodeSettings(), row.cleaned);
+        EXPECT_EQ(static_cast<int>(CleanClaudeCodeSettings()), static_cast<int>(row.answer));
         if (row.bytes && row.untouched) {
             EXPECT_EQ(ReadRawFile(settings), *row.bytes);
         } else if (row.bytes) {
@@ -402,10 +515,10 @@ TEST_F(ClaudeCodeSettingsTest, ExtensionStorageGoesOnlyOnAFirstApply) {
         prefix.MakeFile(path + L"\\state\\data.json", "{}");
         present.push_back(path);
     }
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-update", false));
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-update"));
     for (const WString& path : present) EXPECT_TRUE(PathExists(path + L"\\state\\data.json")) << Narrow(path);
 
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-first", true));
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-first", true));
     for (const WString& path : present) {
         EXPECT_FALSE(PathExists(path)) << Narrow(path);
         EXPECT_TRUE(IsDirectory(ParentFolder(path))) << "the editor's own folder stays";

@@ -1,6 +1,12 @@
 #include "engine/gateway_profile.h"
 
+#include "engine/reset_workflow.h"
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -100,6 +106,121 @@ TEST(HasGatewayProvider, RecognisesOnlyTheProviderMember) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(HasGatewayProvider(row.bytes), row.expected);
+    }
+}
+
+TEST(GatewayProfile, StateFileKeepsTheProfileAppliedBefore) {
+    EXPECT_EQ(BuildStateDocument("K", "work"), "{\n  \"version\": \"1.0.0\",\n  \"key\": \"K\",\n  \"gateway\": \"" +
+                                                   Utf8String(GatewayBaseUrl) + "\",\n  \"previousAppliedId\": \"work\"\n}\n");
+}
+
+const std::string Ours(GatewayProfileId);
+
+// Nothing for a file that is there but cannot be read.
+struct EditCase {
+    const char* name;
+    std::optional<Utf8String> before;
+    bool readable;
+    bool changed;
+    std::string after;  // the whole text, where changed
+    std::string previous = "";
+};
+
+void ExpectEdits(const std::vector<EditCase>& cases, DocumentEdit (*edit)(const std::optional<Utf8String>&)) {
+    for (const EditCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const DocumentEdit result = edit(row.before);
+        EXPECT_EQ(result.readable, row.readable);
+        EXPECT_EQ(result.changed, row.changed);
+        if (row.changed) {
+            EXPECT_EQ(result.text, row.after);
+        }
+        EXPECT_EQ(result.previousAppliedId, row.previous);
+    }
+}
+
+TEST(DesktopDocuments, ApplyToMetaKeepsEveryOtherEntryAndMember) {
+    const std::string entry = "{\n      \"id\": \"" + Ours + "\",\n      \"name\": \"Velmora DeepSeek\"\n    }";
+    ExpectEdits(
+        {
+            {"missing", Utf8String(), true, true, BuildMetaDocument()},
+            {"empty", Utf8String(" \r\n"), true, true, BuildMetaDocument()},
+            {"cannot be read", std::nullopt, true, false, ""},
+            {"an empty object", Utf8String("{}"), true, true, BuildMetaDocument()},
+            {"ours already", BuildMetaDocument(), true, false, ""},
+            {"another applied",
+             Utf8String("{\"sortOrder\": 1, \"appliedId\": \"work\", \"entries\": [{\"id\": \"work\", \"pinned\": true}]}"),
+             true, true,
+             "{\n  \"sortOrder\": 1,\n  \"appliedId\": \"" + Ours +
+                 "\",\n  \"entries\": [\n    {\n      \"id\": \"work\",\n      \"pinned\": true\n    },\n    " + entry +
+                 "\n  ]\n}\n",
+             "work"},
+            {"ours renamed and not applied",
+             Utf8String("{\"appliedId\": \"\", \"entries\": [{\"id\": \"" + Ours + "\", \"name\": \"Old\", \"x\": 2}]}"),
+             true, true,
+             "{\n  \"appliedId\": \"" + Ours + "\",\n  \"entries\": [\n    {\n      \"id\": \"" + Ours +
+                 "\",\n      \"name\": \"Velmora DeepSeek\",\n      \"x\": 2\n    }\n  ]\n}\n"},
+            {"not JSON", Utf8String("{\"entries\": ["), false, true, BuildMetaDocument()},
+            {"an array", Utf8String("[]"), false, true, BuildMetaDocument()},
+            {"entries not a list", Utf8String("{\"entries\": {}}"), false, true, BuildMetaDocument()},
+            {"applied id not a string", Utf8String("{\"appliedId\": 7}"), false, true, BuildMetaDocument()},
+            {"not UTF-8", Utf8String("{\"entries\": [{\"name\": \"t\xF4i\"}]}"), false, true, BuildMetaDocument()},
+        },
+        ApplyToMeta);
+}
+
+TEST(DesktopDocuments, EnableDevToolsKeepsEveryOtherSetting) {
+    const std::string document(DeveloperSettingsDocument);
+    ExpectEdits(
+        {
+            {"missing", Utf8String(), true, true, document},
+            {"cannot be read", std::nullopt, true, false, ""},
+            {"already on", Utf8String("{\"a\":1,\"allowDevTools\":true}"), true, false, ""},
+            {"off, with another setting", Utf8String("{\"allowDevTools\": false, \"zoom\": 1.25}"), true, true,
+             "{\n  \"allowDevTools\": true,\n  \"zoom\": 1.25\n}\n"},
+            {"\"true\" as text", Utf8String("{\"allowDevTools\": \"true\"}"), true, true, document},
+            {"not JSON", Utf8String("allowDevTools=1"), false, true, document},
+        },
+        EnableDevTools);
+}
+
+TEST(DesktopDocuments, RemoveFromMetaTakesOnlyOurEntry) {
+    const std::string other = "{\"id\": \"work\"}";
+    struct Case {
+        const char* name;
+        std::optional<Utf8String> before;
+        std::string restored;
+        bool readable;
+        bool changed;
+        std::string after;
+    } cases[] = {
+        {"as Apply wrote it", BuildMetaDocument(), "", true, true, std::string(ClearedMetaDocument)},
+        {"another entry, the earlier one applied again",
+         Utf8String("{\"appliedId\": \"" + Ours + "\", \"entries\": [" + other + ", {\"id\": \"" + Ours + "\"}]}"), "work",
+         true, true, "{\n  \"appliedId\": \"work\",\n  \"entries\": [\n    {\n      \"id\": \"work\"\n    }\n  ]\n}\n"},
+        {"another applied by the user since",
+         Utf8String("{\"appliedId\": \"mine\", \"entries\": [{\"id\": \"" + Ours + "\"}]}"), "work", true, true,
+         "{\n  \"appliedId\": \"mine\",\n  \"entries\": []\n}\n"},
+        {"not ours", Utf8String("{\"appliedId\": \"mine\"}"), "", true, false, ""},
+        {"cannot be read", std::nullopt, "", true, false, ""},
+        {"naming ours, not JSON", Utf8String("{\"appliedId\": \"" + Ours + "\""), "", false, true,
+         std::string(ClearedMetaDocument)},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const DocumentEdit result = RemoveFromMeta(row.before, row.restored);
+        EXPECT_EQ(result.readable, row.readable);
+        EXPECT_EQ(result.changed, row.changed);
+        if (row.changed) {
+            EXPECT_EQ(result.text, row.after);
+        }
+    }
+}
+
+TEST(DesktopDocuments, OnlyPlainProfileIdsNameAFile) {
+    for (const wchar_t* id : {L"work", L"c9d4012c-87b9", L"a_b.c"}) EXPECT_TRUE(IsProfileFileStem(id)) << Narrow(id);
+    for (const wchar_t* id : {L"", L"..", L".hidden", L"..\\..\\x", L"a/b", L"a:b", L"tệp"}) {
+        EXPECT_FALSE(IsProfileFileStem(id)) << Narrow(id);
     }
 }
 

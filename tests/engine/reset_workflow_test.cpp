@@ -2,6 +2,7 @@
 
 #include "engine/claude_code_settings.h"
 #include "engine/status.h"
+#include "engine/gateway_profile.h"
 #include "host/handles.h"
 #include "ui/text_catalogue.h"
 #include "workflow_fixture.h"
@@ -73,8 +74,9 @@ TEST_F(ResetTest, AnsweringYesRemovesWhatTheApplyWrote) {
         EXPECT_FALSE(PathExists(StatePath(root)));
         EXPECT_TRUE(IsDirectory(root + L"\\configLibrary"));
     }
-    EXPECT_EQ(ReadRawFile(MetaPath(roots[0])), ClearedMetaDocument);
-    EXPECT_EQ(ClearedMetaDocument.size(), 39u);
+    const Json meta = ParseJson(ReadRawFile(MetaPath(roots[0])));
+    EXPECT_EQ(StringMember(meta, "appliedId"), "") << "the other profile has no file to apply";
+    EXPECT_EQ(meta["entries"], Json::parse("[{\"id\": \"other\"}]")) << "only our entry goes";
     EXPECT_EQ(ReadRawFile(MetaPath(roots[1])), otherMeta);
     EXPECT_EQ(ClaudeCodeToken(), "");
     EXPECT_EQ(StringMember(ParseJson(ReadRawFile(settings))["env"], "EDITOR"), "vim");
@@ -140,34 +142,77 @@ TEST_F(ResetTest, AFileThatStillHoldsTheKeyIsReportedAsAFailure) {
     }
 }
 
-TEST_F(ResetTest, ABackupThatStillNamesAGatewayEntryIsNamed) {
-    Configure();
-    const WString backup = prefix.MakeFile(settings + L".bak1", "{\"env\": {\"anthropic_auth_token\": \"sk-old\"} broken");
-    prefix.MakeFile(settings + L".bak2", "{\"theme\": \"dark\"");
+TEST_F(ResetTest, OnlyOurBackupsHoldingOurValuesAreNamed) {
+    const std::string address = std::string(GatewayBaseUrl);
+    struct Case {
+        const char* name;
+        const wchar_t* file;
+        std::string bytes;
+        bool named;
+    } cases[] = {
+        {"the user's own backup, with their own model", L".backup", "{\"env\": {\"ANTHROPIC_MODEL\": \"opus\"}}", false},
+        {"ours, naming gateway entries of the user's", L".bak1",
+         "{\"env\": {\"anthropic_auth_token\": \"sk-theirs\", \"ANTHROPIC_BASE_URL\": \"https://corp\"} broken", false},
+        {"ours, with our address", L".bak2", "{\"env\": {\"ANTHROPIC_BASE_URL\": \"" + address + "\"} broken", true},
+        {"ours, with our token", L".bak3", "{\"env\": {\"x\": 1, \"ANTHROPIC_AUTH_TOKEN\": \"sk-stored\"} broken", true},
+        {"not ours: letters after the number", L".bak4x", "{\"ANTHROPIC_AUTH_TOKEN\": \"sk-stored\"", false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Configure();
+        // Apply records the fingerprint of the token it writes.
+        prefix.MakeFile(settings, "{\"env\": {\"EDITOR\": \"vim\"}}");
+        ASSERT_EQ(ApplyClaudeCodeSettings(L"sk-stored", false).outcome, ClaudeCodeWrite::Written);
+        const WString backup = prefix.MakeFile(settings + row.file, row.bytes);
 
-    const auto boxes = Reset(IDYES);
+        const auto boxes = Reset(IDYES);
 
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(Narrow(boxes[1].text), Narrow(UiText("rst_bak") + backup));
-    EXPECT_EQ(Narrow(boxes[1].caption), "Thất bại");
-    EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_TRUE(PathExists(backup)) << "the user's backup is theirs to delete";
-    EXPECT_FALSE(g_state.configured);
-
-    DeleteFileW(backup.c_str());
-    EXPECT_EQ(Narrow(Reset(IDYES).at(1).text), Narrow(Done));
+        ASSERT_EQ(boxes.size(), 2u);
+        if (row.named) {
+            EXPECT_EQ(Narrow(boxes[1].text), Narrow(UiText("rst_bak") + backup));
+            EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
+        } else {
+            EXPECT_EQ(Narrow(boxes[1].text), Narrow(Done));
+        }
+        EXPECT_TRUE(PathExists(backup)) << "the user's backup is theirs to delete";
+        DeleteFileW(backup.c_str());
+    }
 }
 
-TEST_F(ResetTest, ClaudeCodeSettingsThatKeepTheKeyAreReportedAsAFailure) {
-    Configure();
-    // Not UTF-8, so the clean-up cannot read it, but the entry is there.
-    const std::string unreadable = "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-stored\", \"NOTE\": \"kh\xF3" "a\"}}";
-    prefix.MakeFile(settings, unreadable);
+TEST_F(ResetTest, WhatIsLeftInClaudeCodeSettingsIsSaidWithItsCause) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        // Not UTF-8, so the clean-up cannot read it, but the entry is there.
+        {"unreadable", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-stored\", \"NOTE\": \"kh\xF3" "a\"}}",
+         UiTextWith("rst_unread", settings)},
+        {"names that differ only in case", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-stored\"}, \"ENV\": {}}",
+         UiText("rst_cc")},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Configure();
+        prefix.MakeFile(settings, row.bytes);
+        const auto boxes = Reset(IDYES);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(Narrow(boxes[1].text), Narrow(row.text));
+        EXPECT_EQ(Narrow(boxes[1].caption), "Thất bại");
+        EXPECT_EQ(ReadRawFile(settings), row.bytes);
+        EXPECT_FALSE(PathExists(StatePath(roots[0])));
+        EXPECT_FALSE(g_state.configured);
+    }
+}
 
-    ExpectFailureReported(Reset(IDYES));
-    EXPECT_EQ(ReadRawFile(settings), unreadable);
-    EXPECT_FALSE(PathExists(StatePath(roots[0])));
-    EXPECT_FALSE(g_state.configured);
+TEST_F(ResetTest, ARecordThatCannotBeReadIsKeptAndSaid) {
+    Configure();
+    const WString record = claudeCode + L"\\tarnwick-originals.json";
+    prefix.MakeFile(record, "{\"version\": 2, \"names\": {\"ANTHROPIC_API_KEY\": {\"original\": \"sk-own");
+    const auto boxes = Reset(IDYES);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Narrow(boxes[1].text), Narrow(UiTextWith("rst_rec", record)));
+    EXPECT_TRUE(PathExists(record));
 }
 
 }  // namespace
