@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <windows.h>
 #include <shellapi.h>
-#include <bcrypt.h>
+#include <wincrypt.h>
 
 #include <algorithm>
 
@@ -284,17 +284,22 @@ WString SaveBackup(const WString& path) {
     return CopyFileW(path.c_str(), backup.c_str(), TRUE) ? backup : WString();
 }
 
+// Through advapi32, which is one of the system's known DLLs: bcrypt is not,
+// and a copy planted beside the program would be loaded in its place.
 Utf8String Sha256Hex(std::string_view bytes) {
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return {};
-    UCHAR digest[32] = {};
-    const bool hashed = BCRYPT_SUCCESS(BCryptHash(algorithm, nullptr, 0,
-                                                  reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
-                                                  static_cast<ULONG>(bytes.size()), digest, sizeof digest));
-    BCryptCloseAlgorithmProvider(algorithm, 0);
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return {};
+    HCRYPTHASH hash = 0;
+    BYTE digest[32] = {};
+    DWORD length = sizeof digest;
+    const bool hashed = CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
+                        CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
+                        CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0) && length == sizeof digest;
+    if (hash) CryptDestroyHash(hash);
+    CryptReleaseContext(provider, 0);
     if (!hashed) return {};
     Utf8String hex;
-    for (const UCHAR byte : digest) {
+    for (const BYTE byte : digest) {
         hex += "0123456789abcdef"[byte >> 4];
         hex += "0123456789abcdef"[byte & 0xF];
     }
