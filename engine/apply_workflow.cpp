@@ -18,21 +18,13 @@ void ShowError(const char* messageKey) {
     ShowMessage(messageKey, "fail", MB_OK | MB_ICONERROR);
 }
 
-WString KeyFieldText() {
-    const int length = GetWindowTextLengthW(g_state.keyEdit);
-    WString text(length + 1, L'\0');
-    text.resize(GetWindowTextW(g_state.keyEdit, text.data(), length + 1));
-    return text;
-}
-
 // Screens and checks the key; shows the error and returns false when the
 // Apply must stop.
 bool VerifyKey(const WString& key) {
     KeyCheckOutcome outcome = ScreenKey(key);
     if (outcome == KeyCheckOutcome::Accepted) {
-        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        SetBusyStep(BusyStep::CheckingKey);
         outcome = CheckKeyWithGateway(key);
-        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     }
     if (outcome == KeyCheckOutcome::Accepted) return true;
     ShowError(OutcomeMessageKey(outcome));
@@ -144,9 +136,10 @@ bool WriteRootFiles(const WString& root, std::string_view profile, std::string_v
     return true;
 }
 
-void RunApply() {
-    const WString key = TrimKeyText(KeyFieldText());
+void RunApply(const WString& typed) {
+    const WString key = TrimKeyText(typed);
     if (!VerifyKey(key)) return;
+    SetBusyStep(BusyStep::Writing);
     // Without them every path would start at the drive's root.
     if (LocalAppDataFolder().empty() || RoamingAppDataFolder().empty()) {
         ShowError("fail_w");

@@ -9,7 +9,8 @@
 // Longest wait for the ended Claude Desktop processes to go.
 inline constexpr unsigned long ProcessExitWaitMs = 1500;
 
-void RunApply();
+// typed: the key field's text as it stands.
+void RunApply(const WString& typed);
 
 // Steps of the Apply, in the order it takes them.
 bool AnyRootHasGatewayProfile(const RootList& roots);

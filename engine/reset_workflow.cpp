@@ -34,14 +34,6 @@ bool RemoveRootFiles(const WString& root, std::vector<WString>& backups) {
     return !PathExists(profile) && !PathExists(state);
 }
 
-void ClearKeyField() {
-    SetWindowTextW(g_state.keyEdit, L"");
-    g_state.showKey = false;
-    SendMessageW(g_state.keyEdit, EM_SETPASSWORDCHAR, KeyMaskCharacter, 0);
-    SendMessageW(g_state.showKeyBox, BM_SETCHECK, BST_UNCHECKED, 0);
-    InvalidateRect(g_state.keyEdit, nullptr, TRUE);
-}
-
 void ShowFailure(const WString& text) { ShowMessageText(text, "fail", MB_OK | MB_ICONERROR); }
 
 // The one answer of a Reset that went through: what is left and why, or
@@ -87,6 +79,7 @@ DocumentEdit RemoveFromMeta(const std::optional<Utf8String>& existing, std::stri
 void ResetWorkflow() {
     if (ShowMessage("rst_a", "rst_t", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
 
+    SetBusyStep(BusyStep::Removing);
     RootList roots;
     FindConfigRoots(roots);
     std::vector<WString> backups;
@@ -97,7 +90,8 @@ void ResetWorkflow() {
     // needed after it, to look at the backups.
     const std::vector<Utf8String> tokens = RecordedTokenFingerprints();
     const ClaudeCodeClean claudeCode = CleanClaudeCodeSettings();
-    ClearKeyField();
+    g_state.showKey = false;
+    ShowStateChange(KeyFieldCleared);
     RefreshStatus();
     ShowResetAnswer(rootsClean, claudeCode, tokens, backups);
 }

@@ -4,7 +4,6 @@
 #include "engine/gateway_profile.h"
 #include "host/config_roots.h"
 #include "ui/text_catalogue.h"
-#include "ui/window_controls.h"
 #include "ui/window_state.h"
 
 WString FindSavedKey() {
@@ -19,18 +18,6 @@ WString FindSavedKey() {
         if (!key.empty()) return key;
     }
     return {};
-}
-
-WString MaskedKey(const WString& key) {
-    const WString bullets(6, L'\u25CF');
-    // The ten characters shown may be at most a third of the key.
-    if (key.size() < 30) return bullets;
-    return key.substr(0, 6) + bullets + key.substr(key.size() - 4);
-}
-
-WString ShownKeyLine(const WString& keyLine, bool showKey) {
-    if (showKey || keyLine.empty()) return keyLine;
-    return KeyLinePrefix + MaskedKey(keyLine.substr(std::size(KeyLinePrefix) - 1));
 }
 
 std::vector<ManagedSource> FindDecidingSources() { return FindManagedSources(GatewayEnvNames); }
@@ -56,13 +43,6 @@ WString SourceSentence(const ManagedSource& source) {
     return desktop ? UiTextWith("mg_desk", source.where) : UiTextWith("mg_code", source.where, Joined(source.names));
 }
 
-void ShowManagedLine(const WString& line) {
-    if (!g_state.managedLabel || line == g_state.managedLineText) return;
-    g_state.managedLineText = line;
-    SetWindowTextW(g_state.managedLabel, line.c_str());
-    ShowWindow(g_state.managedLabel, line.empty() ? SW_HIDE : SW_SHOWNA);
-}
-
 }  // namespace
 
 WString ManagedStatusLine(const std::vector<ManagedSource>& sources) {
@@ -85,8 +65,7 @@ void RefreshStatus() {
     g_state.configured = !key.empty();
     g_state.statusText = UiText(g_state.configured ? "signed" : "idle");
     g_state.keyLine = g_state.configured ? KeyLinePrefix + key : WString();
-    if (g_state.configured && GetWindowTextLengthW(g_state.keyEdit) == 0) SetWindowTextW(g_state.keyEdit, key.c_str());
-    ShowManagedLine(ManagedStatusLine(FindDecidingSources()));
-    if (g_state.statusLabel) UpdateStatusText();
-    InvalidateRect(g_state.mainHwnd, nullptr, FALSE);
+    g_state.savedKey = key;
+    g_state.managedLine = ManagedStatusLine(FindDecidingSources());
+    ShowStateChange(StatusChanged);
 }

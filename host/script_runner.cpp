@@ -58,6 +58,12 @@ void WaitResponsively(HANDLE handle, unsigned long waitMs) {
         // Peeking also delivers what other threads send; input stays queued.
         MSG message;
         for (int i = 0; i < 32 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+            // The quit message comes whatever the range: it goes back for
+            // the message loop, and nothing more is waited for.
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
             DispatchMessageW(&message);
         }
     }

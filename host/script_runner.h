@@ -34,4 +34,5 @@ WString ScriptCommandLine(const WString& scriptPath);
 // Waits up to waitMs for handle to be signalled (with no handle, the whole
 // time) while the window stays alive: paint messages and messages that
 // other threads send are handled, input stays queued and no action runs.
+// A quit message ends the wait, and is put back.
 void WaitResponsively(HANDLE handle, unsigned long waitMs);

@@ -8,6 +8,7 @@ ColourScheme PaletteScheme() {
     scheme.windowBackground = WindowBackground;
     scheme.headerBackground = HeaderBackground;
     scheme.outline = Outline;
+    scheme.controlOutline = ControlOutline;
     scheme.accent = Accent;
     scheme.accentHover = AccentHover;
     scheme.accentPressed = AccentPressed;
@@ -30,6 +31,8 @@ ColourScheme PaletteScheme() {
     scheme.okDot = OkDot;
     scheme.logoSurface = LogoSurface;
     scheme.focus = Focus;
+    scheme.focusOnAccent = White;
+    scheme.disabledText = TextMuted;
     return scheme;
 }
 
@@ -43,7 +46,7 @@ ColourScheme SystemScheme() {
     ColourScheme scheme{};
     scheme.windowBackground = scheme.headerBackground = scheme.surface = scheme.inputSurface = window;
     scheme.okSurface = scheme.logoSurface = window;
-    scheme.outline = scheme.okOutline = text;
+    scheme.outline = scheme.controlOutline = scheme.okOutline = text;
     scheme.accent = scheme.accentHover = scheme.accentPressed = highlight;
     scheme.onAccent = GetSysColor(COLOR_HIGHLIGHTTEXT);
     scheme.buttonFace = scheme.buttonHover = scheme.buttonPressed = GetSysColor(COLOR_BTNFACE);
@@ -51,8 +54,10 @@ ColourScheme SystemScheme() {
     scheme.textPrimary = scheme.textSecondary = scheme.textMuted = scheme.textFooter = text;
     scheme.textVersion = scheme.textGateway = scheme.textWarning = text;
     scheme.okDot = scheme.focus = highlight;
-    // Grey text is the system's colour for what is not in use: the idle dot.
-    scheme.textMuted = GetSysColor(COLOR_GRAYTEXT);
+    // On the highlight, a ring in the highlight's colour would not show.
+    scheme.focusOnAccent = scheme.onAccent;
+    // Grey text is the system's colour for what takes no input, and only that.
+    scheme.disabledText = GetSysColor(COLOR_GRAYTEXT);
     return scheme;
 }
 

@@ -7,9 +7,13 @@ namespace Palette {
 inline constexpr COLORREF WindowBackground = RGB(10, 12, 20);
 inline constexpr COLORREF HeaderBackground = RGB(18, 22, 36);
 inline constexpr COLORREF Outline = RGB(46, 55, 84);
-inline constexpr COLORREF Accent = RGB(77, 107, 254);
-inline constexpr COLORREF AccentHover = RGB(104, 130, 255);
-inline constexpr COLORREF AccentPressed = RGB(58, 86, 222);
+// The edge of what takes input (the key field, the check box, the buttons):
+// 3:1 at least against everything around it, as controls need.
+inline constexpr COLORREF ControlOutline = RGB(87, 104, 158);
+// White reads at 4.5:1 at least on each of the three.
+inline constexpr COLORREF Accent = RGB(69, 101, 254);
+inline constexpr COLORREF AccentHover = RGB(56, 88, 236);
+inline constexpr COLORREF AccentPressed = RGB(46, 72, 200);
 inline constexpr COLORREF Surface = RGB(24, 29, 46);
 inline constexpr COLORREF SurfaceHover = RGB(34, 41, 64);
 inline constexpr COLORREF SurfacePressed = RGB(40, 48, 74);
@@ -34,7 +38,7 @@ inline constexpr COLORREF Focus = RGB(242, 245, 252);
 }  // namespace Palette
 
 struct ColourScheme {
-    COLORREF windowBackground, headerBackground, outline;
+    COLORREF windowBackground, headerBackground, outline, controlOutline;
     COLORREF accent, accentHover, accentPressed, onAccent;
     // Secondary buttons and the language button, and their text.
     COLORREF buttonFace, buttonHover, buttonPressed, buttonText;
@@ -42,10 +46,13 @@ struct ColourScheme {
     COLORREF surface, inputSurface;
     COLORREF textPrimary, textSecondary, textMuted, textFooter, textVersion, textGateway, textWarning;
     COLORREF okSurface, okOutline, okDot, logoSurface, focus;
+    // The focus ring on the accent; the text of what takes no input now.
+    COLORREF focusOnAccent, disabledText;
 };
 
 // The palette, or with highContrast the system colours (window, window
-// text, button face and text, highlight, grey text) in its place.
+// text, button face and text, highlight, and grey text only for what takes
+// no input) in its place.
 ColourScheme SchemeFor(bool highContrast);
 // Whether Windows' high-contrast setting is on.
 bool HighContrastOn();

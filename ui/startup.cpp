@@ -106,9 +106,10 @@ HWND CreateMainWindow(HINSTANCE instance) {
 namespace {
 
 // As Windows does in a dialog: Alt shows the access keys, and the keys
-// that move the focus show the focus ring too.
+// that move the focus, an access key among them, show the focus ring too.
 void NoteKeyboardUse(const MSG& message) {
     if (message.message == WM_SYSKEYDOWN) ShowKeyboardCues(false);
+    if (message.message == WM_SYSCHAR) ShowKeyboardCues(true);
     if (message.message != WM_KEYDOWN) return;
     switch (message.wParam) {
         case VK_TAB:
@@ -140,16 +141,19 @@ bool ShowRunningInstance() {
     // Owned by the first instance for its whole life; the system releases it.
     CreateMutexW(nullptr, FALSE, SingleInstanceMutexName);
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    // The first one may still be making its window.
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    // The first one may still be making its window, or be ending without one:
+    // then this one starts after all, rather than show nothing.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         if (HWND running = FindWindowW(WindowClassName, nullptr)) {
             if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
-            SetForegroundWindow(running);
-            return true;
+            // An open message box is what takes the keys.
+            SetForegroundWindow(GetLastActivePopup(running));
+            Sleep(100);
+            if (IsWindow(running)) return true;
         }
         Sleep(100);
     }
-    return true;
+    return false;
 }
 
 int RunTarnwick(HINSTANCE instance, int showCommand) {

@@ -1,6 +1,7 @@
 #include "ui/text_catalogue.h"
 
 #include "ui/window_controls.h"
+#include "ui/window_proc.h"
 #include "ui/window_state.h"
 
 #include <cstring>
@@ -137,6 +138,9 @@ constexpr CatalogueEntry Catalogue[] = {
      L"Tarnwick's record of your own Claude Code values (%1) could not be read. Tarnwick removed the values it "
      L"recognises as its own, but could not put yours back; the record is kept so that nothing is lost. Copy "
      L"what you need from it into settings.json, then delete it."},
+    {"busy_key", L"Đang kiểm tra key…", L"Checking the key…"},
+    {"busy_write", L"Đang ghi cấu hình…", L"Writing the configuration…"},
+    {"busy_reset", L"Đang gỡ cấu hình…", L"Removing the configuration…"},
     {"signed", L"Đã cấu hình", L"Configured"},
     {"key", L"API KEY", L"API KEY"},
     {"gw", L"Gateway: " GATEWAY_HOST L" · x-api-key", L"Gateway: " GATEWAY_HOST L" · x-api-key"},
@@ -144,7 +148,7 @@ constexpr CatalogueEntry Catalogue[] = {
      L"Claude Desktop not found.\n\nDownload: " DOWNLOAD_ADDRESS},
 };
 
-static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 52);
+static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 55);
 
 }  // namespace
 
@@ -153,7 +157,12 @@ int ShowMessage(const char* textKey, const char* captionKey, UINT style) {
 }
 
 int ShowMessageText(const WString& text, const char* captionKey, UINT style) {
+    // An action's answer: only a key pressed while it is there may answer
+    // it, and once it is read the action no longer holds the window.
+    const bool answering = g_state.busy != BusyStep::None;
+    if (answering) DropQueuedInput();
     const int answer = MessageBoxW(g_state.mainHwnd, text.c_str(), UiText(captionKey), style);
+    if (answering) SetBusyStep(BusyStep::None);
     // Typing goes on where it was, not into the bare window.
     if (g_state.mainHwnd) RestoreFocus();
     return answer;

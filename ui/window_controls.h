@@ -27,8 +27,19 @@ void CreateControls(HWND window);
 void PlaceControls();
 // Window texts, which screen readers read as names, in the current language.
 void NameControls();
-// The status text control's text from the status fields.
+// The status text control's text from the status fields, or from the busy
+// step while an action runs; a change is announced to screen readers.
 void UpdateStatusText();
+// What the status area says for a busy step.
+const wchar_t* BusyText(BusyStep step);
+// The managed line from the state: shown with its text, or hidden.
+void ShowManagedLine();
+// The key found on disk into an empty key field, selected.
+void FillKeyField();
+// The key field emptied and masked, Show key unticked.
+void ClearKeyField();
+// The key field, Show key and the buttons take input, or none.
+void EnableInput(bool enabled);
 // The area (HitId) a button or the check box stands for; None for others.
 int HitIdOfControl(int controlId);
 

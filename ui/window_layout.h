@@ -20,5 +20,9 @@ inline constexpr RECT KeyLabelRect{24, 104, 416, 122};
 inline constexpr RECT KeyEditRect{30, 136, 410, 160};
 // The status card's value and key line.
 inline constexpr RECT StatusTextRect{52, 296, 402, 328};
+// The painted texts that screen readers read through controls of their own.
+inline constexpr RECT SubtitleRect{76, 48, 360, 70};
+inline constexpr RECT VersionRect{24, 424, 80, 444};
+inline constexpr RECT GatewayLineRect{94, 424, 416, 444};
 // The right part of the status card's heading row.
 inline constexpr RECT ManagedLabelRect{144, 274, 402, 292};

@@ -67,15 +67,25 @@ void Label(HDC dc, const MainWindowState& state, const wchar_t* text, RECT r, HF
     DrawTextW(dc, text, -1, &r, flags);
 }
 
-// A ring inside r that shows which control has the keyboard focus.
-void FocusRing(HDC dc, const MainWindowState& state, RECT r, int corner) {
+// A ring inside r that shows which control has the keyboard focus, in a
+// colour that stands out from the fill.
+void FocusRing(HDC dc, const MainWindowState& state, RECT r, int corner, bool onAccent) {
     InflateRect(&r, -Px(state, 3), -Px(state, 3));
-    OutlineRounded(dc, r, corner, state.colours.focus, std::max(2, Px(state, 2)));
+    OutlineRounded(dc, r, corner, onAccent ? state.colours.focusOnAccent : state.colours.focus, std::max(2, Px(state, 2)));
 }
+
+bool Busy(const MainWindowState& state) { return state.busy != BusyStep::None; }
 
 void DrawButton(HDC dc, const MainWindowState& state, const RECT& r, const wchar_t* label, bool primary, bool hover,
                 bool pressed) {
     const ColourScheme& c = state.colours;
+    // While an action runs nothing takes input, and no button looks as if it did.
+    if (Busy(state)) {
+        FillRounded(dc, r, Px(state, 10), c.buttonFace);
+        OutlineRounded(dc, r, Px(state, 10), c.outline);
+        Label(dc, state, label, r, state.ButtonFont, c.disabledText, CentredFlags);
+        return;
+    }
     COLORREF fill = primary ? c.accent : c.buttonFace;
     if (pressed) {
         fill = primary ? c.accentPressed : c.buttonPressed;
@@ -83,7 +93,7 @@ void DrawButton(HDC dc, const MainWindowState& state, const RECT& r, const wchar
         fill = primary ? c.accentHover : c.buttonHover;
     }
     FillRounded(dc, r, Px(state, 10), fill);
-    if (!primary) OutlineRounded(dc, r, Px(state, 10), c.outline);
+    if (!primary) OutlineRounded(dc, r, Px(state, 10), c.controlOutline);
     Label(dc, state, label, r, state.ButtonFont, primary ? c.onAccent : c.buttonText, CentredFlags);
 }
 
@@ -122,16 +132,15 @@ void DrawHeader(HDC dc, const RECT& client, const MainWindowState& state) {
     const int textRight = state.languageRect.left - Px(state, 8);
     Text(dc, Title, RECT{Px(state, 76), Px(state, 22), textRight, Px(state, 48)}, state.TitleFont, c.textPrimary,
          LineFlags);
-    Text(dc, UiText("sub"), RECT{Px(state, 76), Px(state, 48), textRight, Px(state, 70)}, state.SmallFont, c.textMuted,
-         LineFlags);
+    Text(dc, UiText("sub"), Scaled(state, SubtitleRect), state.SmallFont, c.textMuted, LineFlags);
 
-    const bool hover = state.hoverId == HitId::Language;
+    const bool hover = state.hoverId == HitId::Language && !Busy(state);
     FillRounded(dc, state.languageRect, Px(state, 8), hover ? c.buttonHover : c.buttonFace);
-    OutlineRounded(dc, state.languageRect, Px(state, 8), c.outline);
+    OutlineRounded(dc, state.languageRect, Px(state, 8), Busy(state) ? c.outline : c.controlOutline);
     // Its access key is the first letter it shows.
     const WString shown = L"&" + WString(UiText("lang"));
-    Label(dc, state, shown.c_str(), state.languageRect, state.SmallFont, hover ? c.textPrimary : c.buttonText,
-          CentredFlags);
+    const COLORREF text = Busy(state) ? c.disabledText : hover ? c.textPrimary : c.buttonText;
+    Label(dc, state, shown.c_str(), state.languageRect, state.SmallFont, text, CentredFlags);
 }
 
 void DrawKeyArea(HDC dc, const MainWindowState& state) {
@@ -142,13 +151,13 @@ void DrawKeyArea(HDC dc, const MainWindowState& state) {
     if (state.keyFieldFocused) {
         OutlineRounded(dc, frame, Px(state, 8), c.focus, std::max(2, Px(state, 2)));
     } else {
-        OutlineRounded(dc, frame, Px(state, 8), c.outline);
+        OutlineRounded(dc, frame, Px(state, 8), c.controlOutline);
     }
 
     const RECT& hit = state.showKeyRect;
     const RECT box{hit.left, hit.top + Px(state, 3), hit.left + Px(state, 16), hit.top + Px(state, 19)};
     FillRounded(dc, box, Px(state, 4), c.surface);
-    OutlineRounded(dc, box, Px(state, 4), state.showKey ? c.accent : c.outline);
+    OutlineRounded(dc, box, Px(state, 4), state.showKey ? c.accent : c.controlOutline);
     if (state.showKey) Text(dc, L"\u2713", box, state.SmallFont, c.accent, CentredFlags);
     if (state.showKeyFocused && !state.hideFocus) {
         RECT ring = box;
@@ -169,10 +178,11 @@ void DrawStatusCard(HDC dc, const MainWindowState& state) {
          state.SmallFont, c.textMuted, LineFlags);
     Text(dc, L"\u25CF", RECT{card.left + px(14), card.top + px(36), card.left + px(26), card.top + px(48)},
          state.SmallFont, state.configured ? c.okDot : c.textMuted, CentredFlags);
-    Text(dc, state.statusText.c_str(),
-         RECT{card.left + px(28), card.top + px(32), card.right - px(14), card.top + px(50)}, state.BodyFont,
-         state.configured ? c.textPrimary : c.textSecondary, LineFlags);
-    if (!state.keyLine.empty()) {
+    // While an action runs, the card says what it is doing.
+    const wchar_t* status = Busy(state) ? BusyText(state.busy) : state.statusText.c_str();
+    Text(dc, status, RECT{card.left + px(28), card.top + px(32), card.right - px(14), card.top + px(50)},
+         state.BodyFont, state.configured || Busy(state) ? c.textPrimary : c.textSecondary, LineFlags);
+    if (!state.keyLine.empty() && !Busy(state)) {
         Text(dc, ShownKeyLine(state.keyLine, state.showKey).c_str(),
              RECT{card.left + px(28), card.top + px(48), card.right - px(14), card.bottom - px(8)}, state.SmallFont,
              c.textMuted, LineFlags);
@@ -182,8 +192,8 @@ void DrawStatusCard(HDC dc, const MainWindowState& state) {
 void DrawFooter(HDC dc, const MainWindowState& state) {
     const ColourScheme& c = state.colours;
     Text(dc, UiText("footer"), state.footerRect, state.SmallFont, c.textFooter, DT_WORDBREAK);
-    Text(dc, VersionText, Rect(state, 24, 424, 80, 444), state.SmallFont, c.textVersion, LineFlags);
-    Text(dc, UiText("gw"), Rect(state, 94, 424, 416, 444), state.SmallFont, c.textGateway, RightFlags);
+    Text(dc, VersionText, Scaled(state, VersionRect), state.SmallFont, c.textVersion, LineFlags);
+    Text(dc, UiText("gw"), Scaled(state, GatewayLineRect), state.SmallFont, c.textGateway, RightFlags);
 }
 
 // A child control's rectangle in the window's client coordinates.
@@ -247,8 +257,14 @@ void DrawOwnerButton(const DRAWITEMSTRUCT& item) {
     const bool focused = (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT);
     const int corner = Px(state, id == HitId::Language ? 8 : 10);
     PaintPart(item.hDC, place, state, [&](HDC memory) {
-        if (focused) FocusRing(memory, state, place, corner);
+        if (focused) FocusRing(memory, state, place, corner, id == HitId::Apply && !Busy(state));
     });
+}
+
+LRESULT StaticColours(HDC dc, HWND control) {
+    // A key field that takes no input asks as a static does.
+    if (control == g_state.keyEdit) return EditColours(dc);
+    return ManagedLineColours(dc);
 }
 
 LRESULT EditColours(HDC dc) {

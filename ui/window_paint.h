@@ -17,3 +17,5 @@ void PaintControlArea(HDC dc, HWND control);
 // WM_CTLCOLOREDIT and WM_CTLCOLORSTATIC.
 LRESULT EditColours(HDC dc);
 LRESULT ManagedLineColours(HDC dc);
+// WM_CTLCOLORSTATIC: the managed line, or the key field while disabled.
+LRESULT StaticColours(HDC dc, HWND control);

@@ -141,10 +141,20 @@ void MoveFocus(HWND window, WPARAM wParam, LPARAM lParam) {
     if (target) SetFocus(target);
 }
 
+// A close asked for while an action runs waits for it to finish and for
+// its answer to be read: closing mid-action would leave the answer unseen.
+void OnClose(HWND window) {
+    if (actionRunning) {
+        g_state.closeRequested = true;
+        return;
+    }
+    DestroyWindow(window);
+}
+
 void OnCommand(HWND window, int controlId, int code) {
     if (controlId == IDCANCEL) {
-        // Esc closes the window, as Cancel closes a dialog; not mid-action.
-        if (!actionRunning) DestroyWindow(window);
+        // Esc closes the window, as Cancel closes a dialog.
+        OnClose(window);
         return;
     }
     if (code == BN_CLICKED && HitIdOfControl(controlId) != HitId::None) {
@@ -183,6 +193,35 @@ LRESULT OnUpdateUiState(HWND window, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, WM_UPDATEUISTATE, wParam, lParam);
 }
 
+// An action starts waiting, or its answer has been read: the controls take
+// input again, and the focus goes back where it was.
+void ShowBusy() {
+    const bool busy = g_state.busy != BusyStep::None;
+    EnableInput(!busy);
+    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+    if (!busy) RestoreFocus();
+}
+
+void OnStateChanged(HWND window, WPARAM changes) {
+    if (changes & KeyFieldCleared) ClearKeyField();
+    if (changes & StatusChanged) {
+        FillKeyField();
+        ShowManagedLine();
+    }
+    if (changes & BusyChanged) ShowBusy();
+    UpdateStatusText();
+    InvalidateAll(window);
+    // Painted now: a wait follows, and the busy state must be seen.
+    if (changes & BusyChanged) UpdateWindow(window);
+}
+
+// Shutting down mid-action would leave the answer unsaid: ask Windows to wait.
+LRESULT OnQueryEndSession(HWND window) {
+    if (!actionRunning) return TRUE;
+    ShutdownBlockReasonCreate(window, BusyText(g_state.busy));
+    return FALSE;
+}
+
 // High contrast switched on or off, or the system colours changed.
 void OnColoursChanged(HWND window) {
     g_state.colours = SchemeFor(HighContrastOn());
@@ -193,6 +232,21 @@ void OnColoursChanged(HWND window) {
 
 bool ActionRunning() { return actionRunning; }
 
+void DropQueuedInput() {
+    const std::pair<UINT, UINT> inputRanges[] = {
+        {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+    MSG message;
+    for (const auto& [first, last] : inputRanges) {
+        while (PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
+            // Peeking takes the quit message whatever the range: it goes back.
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
+        }
+    }
+}
+
 void ShowKeyboardCues(bool focusToo) {
     if (!g_state.hideAccelerators && (!focusToo || !g_state.hideFocus)) return;
     g_state.hideAccelerators = false;
@@ -200,18 +254,40 @@ void ShowKeyboardCues(bool focusToo) {
     InvalidateAll(g_state.mainHwnd);
 }
 
+namespace {
+
+WString KeyFieldText() {
+    const int length = GetWindowTextLengthW(g_state.keyEdit);
+    WString text(length + 1, L'\0');
+    text.resize(GetWindowTextW(g_state.keyEdit, text.data(), length + 1));
+    return text;
+}
+
+// Apply and Reset wait; what was typed or clicked meanwhile is dropped, not
+// run after them.
+void RunWaitingAction(int id) {
+    if (id == HitId::Apply) RunApply(KeyFieldText());
+    if (id == HitId::Reset) ResetWorkflow();
+    SetBusyStep(BusyStep::None);
+    DropQueuedInput();
+    ShutdownBlockReasonDestroy(g_state.mainHwnd);
+}
+
+}  // namespace
+
 void RunAction(int id) {
     if (actionRunning) return;
     actionRunning = true;
     switch (id) {
-        case HitId::Apply: RunApply(); break;
-        case HitId::Reset: ResetWorkflow(); break;
+        case HitId::Apply:
+        case HitId::Reset: RunWaitingAction(id); break;
         case HitId::Language: ToggleLanguage(); break;
         case HitId::ShowKey: ToggleShowKey(); break;
         case HitId::OpenClaude: OpenDesktop(); break;
         default: break;
     }
     actionRunning = false;
+    if (g_state.closeRequested) DestroyWindow(g_state.mainHwnd);
 }
 
 int HitTest(const MainWindowState& state, int x, int y) {
@@ -229,13 +305,16 @@ int HitTest(const MainWindowState& state, int x, int y) {
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE: OnCreate(window); return 0;
+        case WM_CLOSE: OnClose(window); return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;
+        case WM_QUERYENDSESSION: return OnQueryEndSession(window);
+        case StateChangedMessage: OnStateChanged(window, wParam); return 0;
         case CreateControlsMessage: OnCreateControls(window); return 0;
         case WM_PAINT: OnPaint(window); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_KEYDOWN: if (wParam == VK_RETURN) RunAction(HitId::Apply); return 0;
         case WM_CTLCOLOREDIT: return EditColours(reinterpret_cast<HDC>(wParam));
-        case WM_CTLCOLORSTATIC: return ManagedLineColours(reinterpret_cast<HDC>(wParam));
+        case WM_CTLCOLORSTATIC: return StaticColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         case WM_DRAWITEM: DrawOwnerButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
         case WM_COMMAND: OnCommand(window, LOWORD(wParam), HIWORD(wParam)); return 0;
         case DM_GETDEFID: return DefaultButton();

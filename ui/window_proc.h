@@ -18,5 +18,8 @@ int HitTest(const MainWindowState& state, int x, int y);
 void RunAction(int id);
 // Whether an action runs now.
 bool ActionRunning();
+// Drops the keys and clicks queued for this thread, so that none made while
+// an action waited runs after it.
+void DropQueuedInput();
 // The keyboard is in use: underlines show, and with focusToo the focus ring.
 void ShowKeyboardCues(bool focusToo);

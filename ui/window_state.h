@@ -12,6 +12,12 @@ inline constexpr wchar_t KeyMaskCharacter = 0x25CF;
 
 enum HitId : int { None = 0, Apply = 1, Reset = 2, Language = 3, ShowKey = 4, OpenClaude = 5 };
 
+// What Apply or Reset is doing, from its start until its answer has been
+// read; the status area says it, and nothing takes input meanwhile.
+enum class BusyStep { None, CheckingKey, Writing, Removing };
+
+inline constexpr wchar_t KeyLinePrefix[] = L"Key: ";
+
 struct MainWindowState {
     HWND mainHwnd = nullptr;
     HWND keyEdit = nullptr;
@@ -28,10 +34,16 @@ struct MainWindowState {
     HWND resetButton = nullptr;
     HWND openButton = nullptr;
     HWND languageButton = nullptr;
+    // The painted texts, as a screen reader reads them: the subtitle, the
+    // footer, the version and the gateway line.
+    HWND subtitleLabel = nullptr;
+    HWND footerLabel = nullptr;
+    HWND versionLabel = nullptr;
+    HWND gatewayLabel = nullptr;
     // The status card's text as a screen reader reads it, and that text.
     HWND statusLabel = nullptr;
     WString statusLabelText;
-    // The managed line's text; empty while it is hidden.
+    // The managed line's text as the control shows it; empty while hidden.
     WString managedLineText;
     // The control that last took the focus; it gets it back when the window
     // does, as in a dialog.
@@ -47,6 +59,15 @@ struct MainWindowState {
     bool configured = false;
     WString statusText;
     WString keyLine;
+    // The key the status refresh found on disk; the window puts it into an
+    // empty key field.
+    WString savedKey;
+    // The status card's line on settings that decide instead of ours.
+    WString managedLine;
+    BusyStep busy = BusyStep::None;
+    // A close asked for while an action ran: the window closes once the
+    // action is done and its answer has been read.
+    bool closeRequested = false;
     int hoverId = None;
     int pressedId = None;
     // The DPI that the fonts and the layout rectangles are made for.
@@ -74,3 +95,23 @@ struct MainWindowState {
 };
 
 extern MainWindowState g_state;
+
+// The actions and the status refresh change the state; this tells the
+// window, which alone touches its controls, what to show anew.
+enum StateChange : WPARAM {
+    StatusChanged = 1,
+    // The key field is emptied and masked again.
+    KeyFieldCleared = 2,
+    BusyChanged = 4,
+};
+inline constexpr UINT StateChangedMessage = WM_APP + 2;
+void ShowStateChange(WPARAM changes);
+// Sets the busy step and tells the window.
+void SetBusyStep(BusyStep step);
+
+// The key as the status card shows it while the key field is masked: the
+// first 6 and last 4 characters around six bullets when those ten are at
+// most a third of the key, else the bullets alone.
+WString MaskedKey(const WString& key);
+// The status card's key line: masked unless the key is shown.
+WString ShownKeyLine(const WString& keyLine, bool showKey);

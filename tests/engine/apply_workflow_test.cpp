@@ -29,7 +29,7 @@ protected:
     std::vector<SeenBox> Apply(const WString& typed) {
         window.TypeKey(typed);
         MessageBoxWatcher watcher;
-        RunApply();
+        RunApply(window.KeyFieldText());
         return watcher.Boxes();
     }
 

@@ -23,7 +23,7 @@ TEST(WithoutApplicationDataFolders, ApplyWritesNothingAndSaysSo) {
 
     window.TypeKey(L"sk-no-folders-at-all");
     MessageBoxWatcher boxes;
-    RunApply();
+    RunApply(window.KeyFieldText());
     ExpectOneBox(boxes.Boxes(), L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại.", L"Thất bại",
                  MB_ICONERROR);
     for (const wchar_t* path : {L"\\Claude-3p", L"\\Claude", L"\\Code", L"C:\\Claude-3p"}) {

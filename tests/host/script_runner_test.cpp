@@ -120,6 +120,17 @@ TEST_F(ScriptRunnerTest, PlantedPowerShellBesideTheProgramIsNotRun) {
     EXPECT_EQ(RunScript("exit 11\n"), 11);
 }
 
+TEST(WaitResponsively, AQuitMessageEndsTheWaitAndStaysForTheLoop) {
+    PostQuitMessage(7);
+    const ULONGLONG start = GetTickCount64();
+    WaitResponsively(nullptr, 5000);
+    EXPECT_LT(GetTickCount64() - start, 4000u) << "the wait went on";
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) << "the quit message was swallowed";
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(message.wParam, 7u);
+}
+
 TEST_F(ScriptRunnerTest, ScriptOutlivingTheWaitGives259AndIsEnded) {
     const WString late = prefix.Track(prefix.profile + L"\\twk-late.txt");
     const DWORD start = GetTickCount();

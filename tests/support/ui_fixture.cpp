@@ -51,8 +51,9 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM found) {
 
 }  // namespace
 
-MessageBoxWatcher::MessageBoxWatcher(std::vector<int> answers)
-    : uiThread_(GetCurrentThreadId()), answers_(std::move(answers)), thread_([this] { Watch(); }) {}
+MessageBoxWatcher::MessageBoxWatcher(std::vector<int> answers, DWORD answerAfterMs)
+    : uiThread_(GetCurrentThreadId()), answers_(std::move(answers)), answerAfterMs_(answerAfterMs),
+      thread_([this] { Watch(); }) {}
 
 MessageBoxWatcher::~MessageBoxWatcher() {
     stopping_ = true;
@@ -83,6 +84,8 @@ void MessageBoxWatcher::Answer(HWND box) {
     seen.buttons = GetDlgItem(box, IDYES) ? MB_YESNO : MB_OK;
     seen.defaultButton = DefaultButton(box);
     seen.ownedByMainWindow = GetWindow(box, GW_OWNER) == g_state.mainHwnd && g_state.mainHwnd;
+    Sleep(answerAfterMs_);
+    seen.stayedOpen = IsWindow(box) && IsWindowVisible(box);
     int answer = IDOK;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -90,13 +93,7 @@ void MessageBoxWatcher::Answer(HWND box) {
         boxes_.push_back(seen);
     }
     if (answer == PressEnter) {
-        INPUT keys[2] = {};
-        for (INPUT& key : keys) {
-            key.type = INPUT_KEYBOARD;
-            key.ki.wVk = VK_RETURN;
-        }
-        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, keys, sizeof keys[0]);
+        PressKey(VK_RETURN);
     } else {
         PostMessageW(box, WM_COMMAND, answer, 0);
     }
@@ -137,6 +134,16 @@ void MainWindowFixture::Pump() {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message != WM_QUIT) ProcessMessage(message);
     }
+}
+
+void PressKey(WORD vk) {
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = vk;
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
 }
 
 COLORREF ScreenPixel(HWND window, int x, int y) {

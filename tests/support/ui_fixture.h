@@ -18,16 +18,19 @@ struct SeenBox {
     UINT buttons = 0;    // MB_OK or MB_YESNO
     int defaultButton = 0;  // IDOK, IDYES, IDNO: what Enter answers
     bool ownedByMainWindow = false;
+    // Still there when the watcher answered it, however long it waited.
+    bool stayedOpen = false;
 };
 
 // An answer that presses the Enter key, as a user would, instead of naming a button.
 inline constexpr int PressEnter = 0;
 
 // Watches the calling thread's message boxes from a second thread. Each box
-// is answered with the next of answers (IDOK once they run out).
+// is answered with the next of answers (IDOK once they run out), once it
+// has been up for answerAfterMs.
 class MessageBoxWatcher {
 public:
-    explicit MessageBoxWatcher(std::vector<int> answers = {});
+    explicit MessageBoxWatcher(std::vector<int> answers = {}, DWORD answerAfterMs = 0);
     ~MessageBoxWatcher();
     MessageBoxWatcher(const MessageBoxWatcher&) = delete;
     MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
@@ -39,6 +42,7 @@ private:
 
     DWORD uiThread_;
     std::vector<int> answers_;
+    DWORD answerAfterMs_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::vector<SeenBox> boxes_;
@@ -60,6 +64,9 @@ public:
     // Handles the window's pending messages (paint and the like).
     static void Pump();
 };
+
+// A real key press and release of vk; safe from any thread.
+void PressKey(WORD vk);
 
 // The colour on the screen at a client point of a window.
 COLORREF ScreenPixel(HWND window, int x, int y);

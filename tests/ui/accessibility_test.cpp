@@ -7,12 +7,15 @@
 #include "engine/status.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
+#include "ui/text_catalogue.h"
 
 #include <gtest/gtest.h>
 #include <oleacc.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -102,6 +105,60 @@ TEST_F(AccessibilityTest, ShowKeyIsACheckBoxWhoseStateIsRead) {
     }
     EXPECT_TRUE(g_state.showKey);
     EXPECT_NE(Read(g_state.statusLabel).name.find(L"Trạng thái"), WString::npos);
+}
+
+// Every text the eye reads, as the reader reads it: in the window's order.
+TEST_F(AccessibilityTest, EveryVisibleTextIsReadInReadingOrder) {
+    MainWindowFixture window;
+    RunAction(HitId::Language);
+    ASSERT_EQ(g_state.UiLanguage, 0);
+    std::vector<WString> read;
+    for (HWND child = GetWindow(g_state.mainHwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) read.push_back(Read(child).name);
+    }
+    const WString expected[] = {UiText("sub"), L"API key", L"Apply", L"Reset", L"Open Claude", L"Status: Not configured",
+                                UiText("footer"), VersionText, UiText("gw")};
+    size_t at = 0;
+    for (const WString& name : read) {
+        if (at < std::size(expected) && name == expected[at]) ++at;
+    }
+    EXPECT_EQ(at, std::size(expected)) << "missing or out of order: " << Narrow(expected[std::min(at, std::size(expected) - 1)]);
+}
+
+TEST_F(AccessibilityTest, ApplyIsTheDefaultButton) {
+    MainWindowFixture window;
+    EXPECT_EQ(GetWindowLongW(g_state.applyButton, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    const Accessible apply = Read(g_state.applyButton);
+    // Windows' proxy says "default"; Wine's reads the button as a plain client.
+    if (apply.role == ROLE_SYSTEM_PUSHBUTTON) {
+        EXPECT_TRUE(apply.state & STATE_SYSTEM_DEFAULT);
+    }
+    EXPECT_EQ(LOWORD(SendMessageW(g_state.mainHwnd, DM_GETDEFID, 0, 0)), ApplyButtonId);
+}
+
+TEST_F(AccessibilityTest, AStoredKeyIsSelectedSoThatTypingReplacesIt) {
+    prefix.MakeFile(StatePath(classic), BuildStateDocument("sk-stored-before"));
+    MainWindowFixture window;
+    DWORD start = 1;
+    DWORD end = 0;
+    SendMessageW(g_state.keyEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 16u);
+}
+
+std::vector<HWND> g_renamed;
+void CALLBACK NoteRename(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD, DWORD) {
+    if (object == OBJID_CLIENT) g_renamed.push_back(window);
+}
+
+TEST_F(AccessibilityTest, AChangedStatusIsAnnounced) {
+    MainWindowFixture window;
+    g_renamed.clear();
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, GetModuleHandleW(nullptr),
+                                         NoteRename, GetCurrentProcessId(), GetCurrentThreadId(), WINEVENT_INCONTEXT);
+    RunAction(HitId::Language);
+    UnhookWinEvent(hook);
+    EXPECT_NE(std::find(g_renamed.begin(), g_renamed.end(), g_state.statusLabel), g_renamed.end());
 }
 
 }  // namespace

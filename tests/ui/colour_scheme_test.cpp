@@ -37,12 +37,48 @@ TEST(ColourScheme, EveryTextReadsAtLeastAtFourAndAHalfToOne) {
         {"footer", TextFooter, {WindowBackground}},
         {"version", TextVersion, {WindowBackground}},
         {"gateway", TextGateway, {WindowBackground}},
-        {"secondary", TextSecondary, {WindowBackground, Surface, SurfaceHover}},
+        {"secondary", TextSecondary, {WindowBackground, Surface, SurfaceHover, SurfacePressed}},
         {"managed line", TextWarning, {Surface, OkSurface}},
     };
     for (const Case& row : cases) {
         for (COLORREF background : row.backgrounds) EXPECT_GE(Contrast(row.text, background), 4.5) << row.name;
     }
+}
+
+TEST(ColourScheme, ButtonLabelsAndControlEdgesReadInEveryState) {
+    const ColourScheme c = SchemeFor(false);
+    for (COLORREF fill : {c.accent, c.accentHover, c.accentPressed}) {
+        EXPECT_GE(Contrast(c.onAccent, fill), 4.5);
+        EXPECT_GE(Contrast(c.focusOnAccent, fill), 3.0) << "the focus ring on Apply";
+    }
+    for (COLORREF fill : {c.buttonFace, c.buttonHover, c.buttonPressed}) {
+        EXPECT_GE(Contrast(c.buttonText, fill), 4.5);
+        EXPECT_GE(Contrast(c.focus, fill), 3.0) << "the focus ring";
+    }
+    // The edges of the key field, the check box and the buttons.
+    for (COLORREF around : {c.windowBackground, c.inputSurface, c.surface}) EXPECT_GE(Contrast(c.controlOutline, around), 3.0);
+}
+
+// High contrast takes the user's own colours, whose contrast is theirs to
+// choose; a focus ring in the colour of what it stands on would not show.
+TEST(ColourScheme, HighContrastFocusRingsDifferFromWhatTheyStandOn) {
+    const ColourScheme c = SchemeFor(true);
+    EXPECT_NE(c.focusOnAccent, c.accent);
+    EXPECT_EQ(c.focusOnAccent, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    EXPECT_NE(c.focus, c.buttonFace);
+}
+
+TEST(ColourScheme, HighContrastTextsAreNeverTheDisabledColour) {
+    const ColourScheme c = SchemeFor(true);
+    const std::pair<const char*, COLORREF> texts[] = {
+        {"primary", c.textPrimary}, {"secondary", c.textSecondary}, {"muted", c.textMuted},
+        {"footer", c.textFooter},   {"version", c.textVersion},     {"gateway", c.textGateway},
+        {"warning", c.textWarning}, {"buttons", c.buttonText},
+    };
+    for (const auto& [name, colour] : texts) {
+        EXPECT_TRUE(colour == GetSysColor(COLOR_WINDOWTEXT) || colour == GetSysColor(COLOR_BTNTEXT)) << name;
+    }
+    EXPECT_EQ(c.disabledText, GetSysColor(COLOR_GRAYTEXT)) << "only what takes no input";
 }
 
 // The window as PaintWindow draws it on a memory DC, pixel by pixel.

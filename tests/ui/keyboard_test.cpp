@@ -3,6 +3,7 @@
 
 #include "engine/gateway_profile.h"
 #include "engine/status.h"
+#include "support/fake_gateway.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
 #include "ui/shown_window_fixture.h"
@@ -13,7 +14,9 @@
 
 #include <cwctype>
 #include <functional>
+#include <algorithm>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -131,7 +134,7 @@ TEST_F(KeyboardTest, TheFocusedButtonShowsARing) {
     const POINT ring{g_state.applyRect.left + 3, (g_state.applyRect.top + g_state.applyRect.bottom) / 2};
     EXPECT_EQ(Pixel(ring.x, ring.y), Palette::Accent);
     TabTo(g_state.applyButton);
-    EXPECT_EQ(Pixel(ring.x, ring.y), Palette::Focus);
+    EXPECT_EQ(Pixel(ring.x, ring.y), Palette::White) << "a ring that shows on the accent";
     Key(VK_TAB);
     EXPECT_EQ(Pixel(ring.x, ring.y), Palette::Accent);
 }
@@ -146,19 +149,90 @@ TEST_F(KeyboardTest, FocusComesBackAfterMinimiseAndRestore) {
     EXPECT_EQ(GetFocus(), g_state.openButton);
 }
 
-TEST_F(KeyboardTest, EscClosesTheWindowButNotWhileAnActionRuns) {
-    g_state.UiLanguage = 1;
-    // What Esc sends, arriving while an action waits.
-    bool closedMidAction = false;
-    {
-        MessageBoxWatcher boxes({IDNO});
-        PostMessageW(g_state.mainHwnd, WM_COMMAND, IDCANCEL, 0);
-        RunAction(HitId::Reset);
-        closedMidAction = !IsWindow(g_state.mainHwnd);
-    }
-    EXPECT_FALSE(closedMidAction);
+TEST_F(KeyboardTest, EscClosesTheWindow) {
     Key(VK_ESCAPE);
     EXPECT_FALSE(IsWindow(g_state.mainHwnd));
+}
+
+TEST(CloseRequests, WaitForTheAnswerOfTheActionThatRuns) {
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    } requests[] = {
+        {"Esc's command", WM_COMMAND, IDCANCEL},
+        {"WM_CLOSE", WM_CLOSE, 0},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.name);
+        MainWindowFixture window;
+        EXPECT_TRUE(SendMessageW(g_state.mainHwnd, WM_QUERYENDSESSION, 0, 0)) << "idle, Windows may end the session";
+        LRESULT endSession = TRUE;
+        std::thread shutdown([&endSession] {
+            Sleep(300);
+            endSession = SendMessageW(g_state.mainHwnd, WM_QUERYENDSESSION, 0, 0);
+        });
+        MessageBoxWatcher boxes({IDNO}, 600);
+        PostMessageW(g_state.mainHwnd, request.message, request.wParam, 0);
+        RunAction(HitId::Reset);
+        shutdown.join();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes()[0].ownedByMainWindow) << "the window was there while the question was";
+        EXPECT_FALSE(endSession) << "Windows is asked to wait for the action";
+        EXPECT_FALSE(IsWindow(g_state.mainHwnd)) << "closed once the action was done";
+    }
+}
+
+// What a screen reader hears of the status while an action runs.
+std::vector<WString> g_announced;
+void CALLBACK NoteNameChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD, DWORD) {
+    if (window != g_state.statusLabel || object != OBJID_CLIENT) return;
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    g_announced.push_back(text);
+}
+
+TEST_F(KeyboardTest, KeysPressedWhileApplyWaitsAreDroppedAndTheAnswerStays) {
+    GatewayReply slow = Reply(200, ModelList({"velm/deepseek-v4.1-flash"}));
+    slow.delayMs = 2500;
+    FakeGateway gateway(slow);
+    prefix.Track(prefix.roaming + L"\\Claude");
+    prefix.Track(prefix.roaming + L"\\Claude-3p");
+    prefix.Track(prefix.local + L"\\Claude");
+    prefix.Track(prefix.profile + L"\\.claude");
+    prefix.Track(prefix.profile + L"\\.claude.json");
+    window.TypeKey(L"sk-typed-ahead-0001");
+    g_announced.clear();
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, GetModuleHandleW(nullptr),
+                                         NoteNameChange, GetCurrentProcessId(), GetCurrentThreadId(),
+                                         WINEVENT_INCONTEXT);
+    bool refusedInput = false;
+    COLORREF applyWhileBusy = 0;
+    std::thread typist([&] {
+        Sleep(800);
+        refusedInput = !IsWindowEnabled(g_state.applyButton) && !IsWindowEnabled(g_state.keyEdit);
+        applyWhileBusy = ScreenPixel(g_state.mainHwnd, g_state.applyRect.left + 12, g_state.applyRect.top + 6);
+        for (WORD key : {VK_RETURN, VK_RETURN, VK_RETURN, VK_TAB, VK_SPACE, VK_ESCAPE}) {
+            PressKey(key);
+            Sleep(50);
+        }
+    });
+    MessageBoxWatcher boxes({}, 1500);
+    Key(VK_RETURN);
+    typist.join();
+    UnhookWinEvent(hook);
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "one Apply, one answer";
+    EXPECT_TRUE(boxes.Boxes()[0].stayedOpen) << "a key pressed before the box answered it";
+    EXPECT_EQ(gateway.Requests().size(), 1u) << "one key check";
+    EXPECT_EQ(log.Lines(L"powershell_commands.txt").size(), 2u) << "the key check and one write";
+    EXPECT_TRUE(IsWindow(g_state.mainHwnd)) << "Esc pressed during the wait closed the window";
+    EXPECT_TRUE(refusedInput);
+    EXPECT_NE(applyWhileBusy, Palette::Accent) << "Apply looked as if it took input";
+    const WString checking = WString(L"Trạng thái: ") + UiText("busy_key");
+    EXPECT_NE(std::find(g_announced.begin(), g_announced.end(), checking), g_announced.end()) << "not announced";
+    EXPECT_TRUE(IsWindowEnabled(g_state.applyButton));
+    EXPECT_EQ(GetFocus(), g_state.keyEdit) << "the focus comes back where it was";
 }
 
 }  // namespace

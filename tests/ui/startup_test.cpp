@@ -2,6 +2,7 @@
 
 #include "host/config_roots.h"
 #include "host/handles.h"
+#include "support/fake_gateway.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
 
@@ -19,17 +20,23 @@ protected:
     KernelHandle process;
     HWND window = nullptr;
 
-    void Start() {
-        const WString program = ProgramPath();
-        WString commandLine = L"\"" + program + L"\"";
+    // Starts the program; an invalid handle when it could not be started.
+    static KernelHandle StartAnother() {
+        WString commandLine = L"\"" + ProgramPath() + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started{};
-        ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &started))
-            << Narrow(program);
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &started)) {
+            return KernelHandle();
+        }
         CloseHandle(started.hThread);
-        process = KernelHandle(started.hProcess);
+        return KernelHandle(started.hProcess);
+    }
+
+    void Start() {
+        process = StartAnother();
+        ASSERT_TRUE(process.Valid()) << Narrow(ProgramPath());
         for (int i = 0; i < 200 && !window; ++i) {
             Sleep(50);
             window = FindWindowW(WindowClassName, WindowTitle);
@@ -47,6 +54,40 @@ protected:
     }
 
     COLORREF Pixel(int x, int y) { return ScreenPixel(window, x, y); }
+
+    // The message box the program shows, once it is there (at most timeoutMs).
+    HWND WaitForBox(DWORD timeoutMs) {
+        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+        for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+            HWND box = nullptr;
+            EnumThreadWindows(thread, FindBox, reinterpret_cast<LPARAM>(&box));
+            if (box) return box;
+            Sleep(50);
+        }
+        return nullptr;
+    }
+
+    void Command(int id) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+    static BOOL CALLBACK FindBox(HWND candidate, LPARAM found) {
+        wchar_t className[16] = {};
+        GetClassNameW(candidate, className, 16);
+        if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(candidate)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = candidate;
+        return FALSE;
+    }
+
+    // Some window of the program, or its box, in front within ten seconds.
+    static bool OursInFront(HWND expected = nullptr) {
+        for (int i = 0; i < 100; ++i) {
+            HWND front = GetForegroundWindow();
+            wchar_t className[32] = {};
+            GetClassNameW(front, className, 32);
+            if (expected ? front == expected : lstrcmpW(className, WindowClassName) == 0) return true;
+            Sleep(100);
+        }
+        return false;
+    }
 
     std::set<WString> TempEntries() {
         std::set<WString> names;
@@ -77,13 +118,7 @@ BOOL CALLBACK CountTarnwickWindow(HWND window, LPARAM count) {
 TEST_F(StartupTest, ASecondStartLeavesOneWindow) {
     Start();
     const HWND first = window;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION second{};
-    WString commandLine = L"\"" + ProgramPath() + L"\"";
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
-    CloseHandle(second.hThread);
-    KernelHandle secondProcess(second.hProcess);
+    KernelHandle secondProcess = StartAnother();
     EXPECT_EQ(WaitForSingleObject(secondProcess.Get(), 10000), WAIT_OBJECT_0) << "the second start stayed";
     DWORD code = 99;
     GetExitCodeProcess(secondProcess.Get(), &code);
@@ -92,6 +127,83 @@ TEST_F(StartupTest, ASecondStartLeavesOneWindow) {
     EnumWindows(CountTarnwickWindow, reinterpret_cast<LPARAM>(&windows));
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(FindWindowW(WindowClassName, WindowTitle), first);
+    EXPECT_EQ(Close(), 0u);
+}
+
+// Whatever asks the window to close while Apply or Reset waits: the action
+// finishes and its answer is shown, then the program ends.
+TEST_F(StartupTest, ACloseDuringAnActionComesAfterItsAnswer) {
+    GatewayReply slowRefusal = Reply(401, "{}");
+    slowRefusal.delayMs = 2000;
+    FakeGateway gateway(slowRefusal);
+    const struct {
+        const char* name;
+        bool apply;
+        bool sent;
+    } cases[] = {
+        {"sent during Apply", true, true},
+        {"posted during Apply", true, false},
+        {"sent during Reset", false, true},
+        {"posted during Reset", false, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Start();
+        if (row.apply) {
+            SendMessageW(FindWindowExW(window, nullptr, L"Edit", nullptr), WM_SETTEXT, 0,
+                         reinterpret_cast<LPARAM>(L"sk-closed-while-checked"));
+            Command(IDOK);
+        } else {
+            Command(ResetButtonId);
+            HWND question = WaitForBox(10000);
+            ASSERT_NE(question, nullptr);
+            PostMessageW(question, WM_COMMAND, IDYES, 0);
+            for (int i = 0; i < 100 && IsWindow(question); ++i) Sleep(20);
+        }
+        Sleep(300);
+        DWORD_PTR ignored = 0;
+        if (row.sent) {
+            SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, &ignored);
+        } else {
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        }
+        HWND answer = WaitForBox(30000);
+        ASSERT_NE(answer, nullptr) << "the answer was never shown";
+        EXPECT_TRUE(IsWindow(window));
+        Sleep(300);
+        PostMessageW(answer, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(WaitForSingleObject(process.Get(), 2000), WAIT_OBJECT_0) << "the program did not end";
+        window = nullptr;
+        Start();
+        EXPECT_EQ(Close(), 0u);
+        window = nullptr;
+    }
+}
+
+TEST_F(StartupTest, AStartAlwaysShowsAWindowOrItsBox) {
+    // Just after the window closed: the first one is still ending.
+    Start();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    Sleep(200);
+    KernelHandle first = std::move(process);
+    window = nullptr;
+    Start();
+    EXPECT_TRUE(OursInFront());
+    EXPECT_EQ(Close(), 0u);
+    WaitForSingleObject(first.Get(), 10000);
+
+    // While a box is open, the second start brings the box forward.
+    window = nullptr;
+    Start();
+    Command(IDOK);
+    HWND box = WaitForBox(10000);
+    ASSERT_NE(box, nullptr);
+    SetForegroundWindow(GetDesktopWindow());
+    KernelHandle secondProcess = StartAnother();
+    EXPECT_EQ(WaitForSingleObject(secondProcess.Get(), 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(OursInFront(box));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    Sleep(300);
     EXPECT_EQ(Close(), 0u);
 }
 

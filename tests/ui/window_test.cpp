@@ -35,7 +35,7 @@ TEST_F(WindowTest, ColoursOfTheQuietWindow) {
     EXPECT_EQ(Pixel(ApplyPoint.x, ApplyPoint.y), Palette::Accent);
     EXPECT_EQ(Pixel(ResetPoint.x, ResetPoint.y), Palette::Surface);
     EXPECT_EQ(Pixel(CardPoint.x, CardPoint.y), Palette::Surface);
-    EXPECT_EQ(Pixel(CheckBoxEdge.x, CheckBoxEdge.y), Palette::Outline);
+    EXPECT_EQ(Pixel(CheckBoxEdge.x, CheckBoxEdge.y), Palette::ControlOutline);
     EXPECT_EQ(Pixel(LogoPoint.x, LogoPoint.y), RGB(255, 255, 255)) << "the icon's white square";
 }
 
@@ -97,7 +97,7 @@ TEST_F(WindowTest, ShowKeyTogglesTheMask) {
     Click(100, 183);
     EXPECT_FALSE(g_state.showKey);
     EXPECT_EQ(window.PasswordCharacter(), KeyMaskCharacter);
-    EXPECT_EQ(Pixel(CheckBoxEdge.x, CheckBoxEdge.y), Palette::Outline);
+    EXPECT_EQ(Pixel(CheckBoxEdge.x, CheckBoxEdge.y), Palette::ControlOutline);
 
     Click(170, 183);
     EXPECT_FALSE(g_state.showKey) << "the label right of x = 144 is not clickable";
