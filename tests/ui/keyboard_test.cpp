@@ -139,6 +139,15 @@ TEST_F(KeyboardTest, TheFocusedButtonShowsARing) {
     EXPECT_EQ(Pixel(ring.x, ring.y), Palette::Accent);
 }
 
+TEST_F(KeyboardTest, ShowKeyReachedByItsAccessKeyShowsItsRing) {
+    const RECT& hit = g_state.showKeyRect;
+    const POINT ring{hit.left - 2, hit.top + 11};
+    EXPECT_EQ(Pixel(ring.x, ring.y), Palette::WindowBackground);
+    Key('H', VK_MENU);
+    ASSERT_EQ(GetFocus(), g_state.showKeyBox);
+    EXPECT_EQ(Pixel(ring.x, ring.y), Palette::Focus);
+}
+
 TEST_F(KeyboardTest, FocusComesBackAfterMinimiseAndRestore) {
     TabTo(g_state.openButton);
     ShowWindow(g_state.mainHwnd, SW_MINIMIZE);
