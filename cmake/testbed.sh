@@ -70,9 +70,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 
-# The virtual display has no window manager: Wine must not wait for one
-# (two seconds for every window it hides) before it goes on.
-if [ "$virtual" -eq 1 ] && ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
+# The tests' virtual display has no window manager: Wine must not wait for
+# one (two seconds for every window it hides) before it goes on. Windows that
+# run.sh and the screenshots show keep their managed frame.
+if [ "$helpers" -eq 1 ] && [ "$virtual" -eq 1 ] && ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
   wine_quiet wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
   wineserver -w
 fi
