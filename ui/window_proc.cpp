@@ -230,8 +230,6 @@ void OnColoursChanged(HWND window) {
 
 }  // namespace
 
-bool ActionRunning() { return actionRunning; }
-
 void DropQueuedInput() {
     const std::pair<UINT, UINT> inputRanges[] = {
         {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
