@@ -1,6 +1,7 @@
 #include "engine/claude_code_settings.h"
 
 #include "engine/gateway_profile.h"
+#include "engine/key_verification.h"
 #include "engine/scripts/embedded_scripts.h"
 #include "host/config_roots.h"
 #include "host/json_text.h"
@@ -121,9 +122,12 @@ bool HoldsOurValues(std::string_view bytes, const std::vector<Utf8String>& token
         size_t close = open + 1;
         while (close < bytes.size() && bytes[close] != '"') close += bytes[close] == '\\' ? 2 : 1;
         if (close >= bytes.size()) return false;
-        const Utf8String fingerprint = Sha256Hex(bytes.substr(open + 1, close - open - 1));
-        for (const Utf8String& token : tokens) {
-            if (fingerprint == token) return true;
+        // Apply takes no key shorter than that: nothing shorter needs hashing.
+        if (close - open - 1 >= MinKeyLength) {
+            const Utf8String fingerprint = Sha256Hex(bytes.substr(open + 1, close - open - 1));
+            for (const Utf8String& token : tokens) {
+                if (fingerprint == token) return true;
+            }
         }
         open = bytes.find('"', close + 1);
     }
