@@ -98,6 +98,8 @@ namespace {
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
+DocumentEdit Unchanged() { return {true, false, {}, {}}; }
+
 DocumentEdit Replaced(std::string_view text) { return {false, true, Utf8String(text), {}}; }
 
 DocumentEdit Edited(const JsonValue& document, std::string_view before) {
@@ -123,7 +125,7 @@ std::optional<JsonValue> ParseMeta(std::string_view text) {
 }  // namespace
 
 DocumentEdit ApplyToMeta(const std::optional<Utf8String>& existing) {
-    if (!existing) return {true, false, {}, {}};
+    if (!existing) return Unchanged();
     if (IsBlank(*existing)) return {true, true, BuildMetaDocument(), {}};
     std::optional<JsonValue> meta = ParseMeta(*existing);
     if (!meta) return Replaced(BuildMetaDocument());
@@ -145,13 +147,30 @@ DocumentEdit ApplyToMeta(const std::optional<Utf8String>& existing) {
     return edit;
 }
 
+DocumentEdit RemoveFromMeta(const std::optional<Utf8String>& existing, std::string_view restoredId) {
+    const Utf8String ours(GatewayProfileId);
+    if (!existing || existing->find(ours) == Utf8String::npos) return Unchanged();
+    std::optional<JsonValue> meta = ParseJsonObject(*existing);
+    const bool entriesListed = meta && meta->contains("entries");
+    if (!meta || (entriesListed && !(*meta)["entries"].is_array())) return Replaced(ClearedMetaDocument);
+    if (entriesListed) {
+        JsonValue kept = JsonValue::array();
+        for (const JsonValue& entry : (*meta)["entries"]) {
+            if (JsonStringMember(entry, "id") != ours) kept.push_back(entry);
+        }
+        (*meta)["entries"] = std::move(kept);
+    }
+    if (JsonStringMember(*meta, "appliedId") == ours) (*meta)["appliedId"] = Utf8String(restoredId);
+    return Edited(*meta, *existing);
+}
+
 DocumentEdit EnableDevTools(const std::optional<Utf8String>& existing) {
-    if (!existing) return {true, false, {}, {}};
+    if (!existing) return Unchanged();
     if (IsBlank(*existing)) return {true, true, Utf8String(DeveloperSettingsDocument), {}};
     std::optional<JsonValue> settings = ParseJsonObject(*existing);
     if (!settings) return Replaced(DeveloperSettingsDocument);
     const auto allowed = settings->find("allowDevTools");
-    if (allowed != settings->end() && allowed->is_boolean() && allowed->get<bool>()) return {true, false, {}, {}};
+    if (allowed != settings->end() && allowed->is_boolean() && allowed->get<bool>()) return Unchanged();
     (*settings)["allowDevTools"] = true;
     return Edited(*settings, *existing);
 }

@@ -42,6 +42,13 @@ struct DocumentEdit {
 // becomes BuildMetaDocument. existing is nothing for a file that is there
 // but cannot be read: it is left.
 DocumentEdit ApplyToMeta(const std::optional<Utf8String>& existing);
+// Stands in for a library index that selected the gateway profile and can
+// no longer be read.
+inline constexpr std::string_view ClearedMetaDocument = "{\n  \"appliedId\": \"\",\n  \"entries\": []\n}\n";
+// Our entry taken out of the library index; while ours is applied,
+// restoredId is applied instead (empty: none). An index that does not name
+// our profile stays as it is.
+DocumentEdit RemoveFromMeta(const std::optional<Utf8String>& existing, std::string_view restoredId);
 // allowDevTools set to true, every other setting kept.
 DocumentEdit EnableDevTools(const std::optional<Utf8String>& existing);
 

@@ -5,7 +5,6 @@
 #include "engine/status.h"
 #include "host/claude_desktop.h"
 #include "host/config_roots.h"
-#include "host/json_text.h"
 #include "ui/text_catalogue.h"
 #include "ui/window_state.h"
 
@@ -55,26 +54,6 @@ void ShowResetAnswer(bool rootsClean, ClaudeCodeClean claudeCode, const std::vec
 }
 
 }  // namespace
-
-DocumentEdit RemoveFromMeta(const std::optional<Utf8String>& existing, std::string_view restoredId) {
-    const Utf8String ours(GatewayProfileId);
-    if (!existing || existing->find(ours) == Utf8String::npos) return {true, false, {}, {}};
-    std::optional<JsonValue> meta = ParseJsonObject(*existing);
-    const bool entriesListed = meta && meta->contains("entries");
-    if (!meta || (entriesListed && !(*meta)["entries"].is_array())) return {false, true, Utf8String(ClearedMetaDocument), {}};
-    if (entriesListed) {
-        JsonValue kept = JsonValue::array();
-        for (const JsonValue& entry : (*meta)["entries"]) {
-            if (JsonStringMember(entry, "id") != ours) kept.push_back(entry);
-        }
-        (*meta)["entries"] = std::move(kept);
-    }
-    if (JsonStringMember(*meta, "appliedId") == ours) (*meta)["appliedId"] = Utf8String(restoredId);
-    DocumentEdit edit;
-    edit.text = JsonDocumentText(*meta);
-    edit.changed = edit.text != *existing;
-    return edit;
-}
 
 void ResetWorkflow() {
     if (ShowMessage("rst_a", "rst_t", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) return;

@@ -1,6 +1,5 @@
 #include "engine/gateway_profile.h"
 
-#include "engine/reset_workflow.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
