@@ -10,6 +10,7 @@
 #include "engine/gateway_profile.h"
 #include "engine/key_verification.h"
 #include "engine/status.h"
+#include "ui/window_dialog.h"
 #include "host/script_runner.h"
 #include "support/fake_gateway.h"
 #include "support/test_support.h"

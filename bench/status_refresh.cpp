@@ -1,6 +1,7 @@
 // Prints the mean time of one status refresh, with no package folder and
 // with ten, each holding no key (the search then reads every root).
 #include "engine/status.h"
+#include "ui/window_dialog.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
 

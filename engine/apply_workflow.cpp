@@ -7,61 +7,37 @@
 #include "host/claude_desktop.h"
 #include "host/desktop_launcher.h"
 #include "host/script_runner.h"
-#include "ui/text_catalogue.h"
-#include "ui/window_state.h"
 
 #include <windows.h>
 
 namespace {
 
-void ShowError(const char* messageKey) {
-    ShowMessage(messageKey, "fail", MB_OK | MB_ICONERROR);
+AnswerKind RefusalAnswer(KeyCheckOutcome outcome) {
+    switch (outcome) {
+        case KeyCheckOutcome::Empty: return AnswerKind::KeyEmpty;
+        case KeyCheckOutcome::Malformed: return AnswerKind::KeyMalformed;
+        case KeyCheckOutcome::NotDeepSeek: return AnswerKind::KeyNotDeepSeek;
+        case KeyCheckOutcome::Denied: return AnswerKind::KeyDenied;
+        case KeyCheckOutcome::Stopped:
+        case KeyCheckOutcome::Accepted: break;
+    }
+    return AnswerKind::Stopped;
 }
 
-// Screens and checks the key; shows the error and returns false when the
-// Apply must stop.
-bool VerifyKey(const WString& key) {
+// Screens and checks the key; tells why and returns false when the Apply
+// must stop.
+bool VerifyKey(UserDialog& dialog, const WString& key) {
     KeyCheckOutcome outcome = ScreenKey(key);
     if (outcome == KeyCheckOutcome::Accepted) {
-        SetBusyStep(BusyStep::CheckingKey);
-        outcome = CheckKeyWithGateway(key);
+        dialog.Busy(BusyStep::CheckingKey);
+        outcome = CheckKeyWithGateway(key, dialog.StopControl());
     }
     if (outcome == KeyCheckOutcome::Accepted) return true;
-    ShowError(OutcomeMessageKey(outcome));
+    dialog.Tell(Answer(RefusalAnswer(outcome)));
     return false;
 }
 
-// What the answer adds beyond the plain success: files that were set aside,
-// a stored key that stays, and settings of higher rank that decide.
-struct ApplyNotes {
-    std::vector<WString> desktopBackups;
-    ClaudeCodeWriteResult claudeCode;
-};
-
-WString NotesText(const ApplyNotes& notes) {
-    WString text;
-    for (const WString& backup : notes.desktopBackups) text += L"\n\n" + UiTextWith("n_desk_bak", backup);
-    if (!notes.claudeCode.settingsBackup.empty()) text += L"\n\n" + UiTextWith("n_cc_bak", notes.claudeCode.settingsBackup);
-    if (!notes.claudeCode.recordBackup.empty()) text += L"\n\n" + UiTextWith("n_rec_bak", notes.claudeCode.recordBackup);
-    if (notes.claudeCode.storedKeyLeft) text += L"\n\n" + WString(UiText("n_cc_key"));
-    return text;
-}
-
-// Success; or, when something must be read, the success with a warning that
-// says what: a managed setting that decides instead names who will not use
-// what was written and why.
-void ShowAppliedAnswer(bool isUpdate, const ApplyNotes& notes) {
-    const char* written = isUpdate ? "ok_update" : "ok";
-    const std::vector<ManagedSource> deciding = FindDecidingSources();
-    const WString noted = NotesText(notes);
-    if (deciding.empty() && noted.empty()) {
-        ShowMessage(written, "ok_t", MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    WString text = WString(UiText(written)) + noted;
-    if (!deciding.empty()) text += L"\n\n" + ManagedSourcesText(deciding);
-    ShowMessageText(text, deciding.empty() ? "note_t" : "warn_t", MB_OK | MB_ICONWARNING);
-}
+void TellFailure(UserDialog& dialog, AnswerKind kind) { dialog.Tell(Answer(kind)); }
 
 bool WriteAllRoots(const WString& key, std::vector<WString>& backups) {
     RootList roots;
@@ -136,33 +112,32 @@ bool WriteRootFiles(const WString& root, std::string_view profile, std::string_v
     return true;
 }
 
-void RunApply(const WString& typed) {
+void RunApply(UserDialog& dialog, const WString& typed) {
     const WString key = TrimKeyText(typed);
-    if (!VerifyKey(key)) return;
-    SetBusyStep(BusyStep::Writing);
+    if (!VerifyKey(dialog, key)) return;
+    dialog.Busy(BusyStep::Writing);
     // Without them every path would start at the drive's root.
-    if (LocalAppDataFolder().empty() || RoamingAppDataFolder().empty()) {
-        ShowError("fail_w");
-        return;
-    }
+    if (LocalAppDataFolder().empty() || RoamingAppDataFolder().empty()) return TellFailure(dialog, AnswerKind::WriteFailed);
 
     RootList roots;
     FindConfigRoots(roots);
     const bool isUpdate = AnyRootHasGatewayProfile(roots);
 
     StopClaudeDesktop();
-    ApplyNotes notes;
-    WriteDeveloperSettings(CollectDeveloperSettingsPaths(), notes.desktopBackups);
-    if (!WriteAllRoots(key, notes.desktopBackups)) {
-        ShowError("fail_w");
-        return;
+    Answer answer(isUpdate ? AnswerKind::KeyUpdated : AnswerKind::Applied);
+    WriteDeveloperSettings(CollectDeveloperSettingsPaths(), answer.desktopBackups);
+    if (!WriteAllRoots(key, answer.desktopBackups)) return TellFailure(dialog, AnswerKind::WriteFailed);
+    const ClaudeCodeWriteResult claudeCode = ApplyClaudeCodeSettings(key, !isUpdate);
+    if (claudeCode.outcome != ClaudeCodeWrite::Written) {
+        return TellFailure(dialog, claudeCode.outcome == ClaudeCodeWrite::Refused ? AnswerKind::ClaudeCodeRefused
+                                                                                  : AnswerKind::WriteFailed);
     }
-    notes.claudeCode = ApplyClaudeCodeSettings(key, !isUpdate);
-    if (notes.claudeCode.outcome != ClaudeCodeWrite::Written) {
-        ShowError(notes.claudeCode.outcome == ClaudeCodeWrite::Refused ? "fail_cc" : "fail_w");
-        return;
-    }
-    RefreshStatus();
-    ShowAppliedAnswer(isUpdate, notes);
+    answer.settingsBackup = claudeCode.settingsBackup;
+    answer.recordBackup = claudeCode.recordBackup;
+    answer.storedKeyLeft = claudeCode.storedKeyLeft;
+    const MachineStatus status = ReadMachineStatus();
+    dialog.StatusChanged(status);
+    answer.deciding = status.deciding;
+    dialog.Tell(answer);
     LaunchDesktop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The Apply button: checks the typed key and writes the gateway
 // configuration for Claude Desktop and Claude Code.
+#include "engine/user_dialog.h"
 #include "host/config_roots.h"
 
 #include <string_view>
@@ -9,8 +10,8 @@
 // Longest wait for the ended Claude Desktop processes to go.
 inline constexpr unsigned long ProcessExitWaitMs = 1500;
 
-// typed: the key field's text as it stands.
-void RunApply(const WString& typed);
+// typed: the key field's text as it stands. Tells one answer.
+void RunApply(UserDialog& dialog, const WString& typed);
 
 // Steps of the Apply, in the order it takes them.
 bool AnyRootHasGatewayProfile(const RootList& roots);

@@ -31,21 +31,11 @@ KeyCheckOutcome ScreenKey(const WString& key) {
     return KeyCheckOutcome::Accepted;
 }
 
-KeyCheckOutcome CheckKeyWithGateway(const WString& key) {
-    switch (RunScript(KeyCheckScript, {{L"TWK_APIKEY", key}, {L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl)}})) {
+KeyCheckOutcome CheckKeyWithGateway(const WString& key, const WaitStop& stop) {
+    switch (RunScript(KeyCheckScript, {{L"TWK_APIKEY", key}, {L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl)}}, stop)) {
         case 4: return KeyCheckOutcome::Denied;
         case 3: return KeyCheckOutcome::NotDeepSeek;
+        case ScriptStopped: return KeyCheckOutcome::Stopped;
         default: return KeyCheckOutcome::Accepted;
     }
-}
-
-const char* OutcomeMessageKey(KeyCheckOutcome outcome) {
-    switch (outcome) {
-        case KeyCheckOutcome::Empty: return "empty";
-        case KeyCheckOutcome::Malformed: return "bad";
-        case KeyCheckOutcome::NotDeepSeek: return "not_ds";
-        case KeyCheckOutcome::Denied: return "denied";
-        case KeyCheckOutcome::Accepted: break;
-    }
-    return nullptr;
 }

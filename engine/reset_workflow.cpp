@@ -5,8 +5,6 @@
 #include "engine/status.h"
 #include "host/claude_desktop.h"
 #include "host/config_roots.h"
-#include "ui/text_catalogue.h"
-#include "ui/window_state.h"
 
 #include <windows.h>
 
@@ -33,32 +31,30 @@ bool RemoveRootFiles(const WString& root, std::vector<WString>& backups) {
     return !PathExists(profile) && !PathExists(state);
 }
 
-void ShowFailure(const WString& text) { ShowMessageText(text, "fail", MB_OK | MB_ICONERROR); }
-
 // The one answer of a Reset that went through: what is left and why, or
 // done, with any file that was kept as a backup.
-void ShowResetAnswer(bool rootsClean, ClaudeCodeClean claudeCode, const std::vector<Utf8String>& tokens,
-                     const std::vector<WString>& backups) {
-    if (claudeCode == ClaudeCodeClean::Refused) return ShowFailure(UiText("rst_cc"));
-    if (claudeCode == ClaudeCodeClean::SettingsUnreadable) return ShowFailure(UiTextWith("rst_unread", ClaudeCodeSettingsPath()));
-    if (claudeCode == ClaudeCodeClean::RecordUnreadable) return ShowFailure(UiTextWith("rst_rec", ClaudeCodeRecordPath()));
+Answer ResetAnswer(bool rootsClean, bool keyLeft, ClaudeCodeClean claudeCode, const std::vector<Utf8String>& tokens,
+                   std::vector<WString> backups) {
+    if (claudeCode == ClaudeCodeClean::Refused) return Answer(AnswerKind::ResetRefused);
+    if (claudeCode == ClaudeCodeClean::SettingsUnreadable) return Answer(AnswerKind::ResetSettingsUnreadable, ClaudeCodeSettingsPath());
+    if (claudeCode == ClaudeCodeClean::RecordUnreadable) return Answer(AnswerKind::ResetRecordUnreadable, ClaudeCodeRecordPath());
     // A file that could not be deleted or cleaned still holds the key: that
     // is no reset.
-    if (g_state.configured || !rootsClean || claudeCode != ClaudeCodeClean::Clean) return ShowFailure(UiText("fail_w"));
-    if (const WString backup = FindSettingsBackupHoldingOurValues(tokens); !backup.empty()) {
-        return ShowFailure(UiText("rst_bak") + backup);
+    if (keyLeft || !rootsClean || claudeCode != ClaudeCodeClean::Clean) return Answer(AnswerKind::ResetValuesLeft);
+    if (WString backup = FindSettingsBackupHoldingOurValues(tokens); !backup.empty()) {
+        return Answer(AnswerKind::ResetBackupHolds, std::move(backup));
     }
-    WString done = UiText("rst_ok");
-    for (const WString& backup : backups) done += L"\n\n" + UiTextWith("n_desk_bak", backup);
-    ShowMessageText(done, "rst_d", MB_ICONINFORMATION);
+    Answer done(AnswerKind::ResetDone);
+    done.desktopBackups = std::move(backups);
+    return done;
 }
 
 }  // namespace
 
-void ResetWorkflow() {
-    if (ShowMessage("rst_a", "rst_t", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+void RunReset(UserDialog& dialog) {
+    if (!dialog.Ask(Question::RemoveConfiguration)) return;
 
-    SetBusyStep(BusyStep::Removing);
+    dialog.Busy(BusyStep::Removing);
     RootList roots;
     FindConfigRoots(roots);
     std::vector<WString> backups;
@@ -69,8 +65,7 @@ void ResetWorkflow() {
     // needed after it, to look at the backups.
     const std::vector<Utf8String> tokens = RecordedTokenFingerprints();
     const ClaudeCodeClean claudeCode = CleanClaudeCodeSettings();
-    g_state.showKey = false;
-    ShowStateChange(KeyFieldCleared);
-    RefreshStatus();
-    ShowResetAnswer(rootsClean, claudeCode, tokens, backups);
+    const MachineStatus status = ReadMachineStatus();
+    dialog.StatusChanged(status);
+    dialog.Tell(ResetAnswer(rootsClean, !status.savedKey.empty(), claudeCode, tokens, std::move(backups)));
 }

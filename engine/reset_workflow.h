@@ -1,4 +1,6 @@
 #pragma once
-// The Reset button: removes what the Apply wrote, after a confirmation.
+// The Reset button: removes what the Apply wrote, once the user agrees.
+#include "engine/user_dialog.h"
 
-void ResetWorkflow();
+// Asks first; tells one answer when the user agreed.
+void RunReset(UserDialog& dialog);

@@ -1,8 +1,8 @@
 #pragma once
 // Whether this machine is configured, and with which key, read from disk.
+#include "engine/user_dialog.h"
 #include "host/managed_settings.h"
 #include "host/text_files.h"
-#include "ui/window_state.h"
 
 #include <vector>
 
@@ -12,13 +12,6 @@ WString FindSavedKey();
 
 // The sources that decide over what Apply writes (see FindManagedSources).
 std::vector<ManagedSource> FindDecidingSources();
-// The status card's short line while such a source is present; empty when
-// none is.
-WString ManagedStatusLine(const std::vector<ManagedSource>& sources);
-// What Apply's answer adds about them: who will not use what was written,
-// and why, naming where.
-WString ManagedSourcesText(const std::vector<ManagedSource>& sources);
 
-// Recomputes the status fields of the window state and tells the window,
-// which puts the found key into the key field only when that is empty.
-void RefreshStatus();
+// The stored key and the sources that decide, as they stand now.
+MachineStatus ReadMachineStatus();

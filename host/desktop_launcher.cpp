@@ -3,7 +3,6 @@
 #include "host/claude_desktop.h"
 #include "host/config_roots.h"
 #include "host/handles.h"
-#include "ui/text_catalogue.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -187,9 +186,4 @@ bool LaunchDesktop() {
     // No bare "Claude": the shell would search the current folder and PATH,
     // where Claude Code's claude.exe or a stray download answers to it.
     return ShellOpens(ClaudeProtocol);
-}
-
-void OpenDesktop() {
-    if (LaunchDesktop()) return;
-    ShowMessage("no_claude", "fail", MB_OK | MB_ICONWARNING);
 }

@@ -5,8 +5,6 @@
 #include "host/text_files.h"
 
 #include <windows.h>
-// windows.h maps OpenDesktop to the window-station call OpenDesktopW.
-#undef OpenDesktop
 
 #include <vector>
 
@@ -31,8 +29,6 @@ bool IsClaudeDesktopImage(const WString& image);
 // them.
 std::vector<KernelHandle> FindClaudeDesktopProcesses();
 
-// True when the shell reports that it started something.
+// The Open Claude action, and the start after an Apply: true when the shell
+// reports that it started something.
 bool LaunchDesktop();
-
-// The Open Claude action: warns when nothing could be started.
-void OpenDesktop();

@@ -46,36 +46,60 @@ WString ScriptCommandLine(const WString& scriptPath) {
            L"\" -NoProfile -ExecutionPolicy Bypass -WindowStyle Hidden -File \"" + scriptPath + L"\"";
 }
 
-void WaitResponsively(HANDLE handle, unsigned long waitMs) {
+namespace {
+
+// Handles what may be handled while waiting: paint and, with a stop, the
+// window's input. False when the quit message came: it goes back for the
+// message loop, and nothing more is waited for.
+bool HandleWaitingMessages(const WaitStop& stop) {
+    // Peeking also delivers what other threads send; without a stop, input
+    // stays queued.
+    const UINT first = stop.deliver ? 0 : WM_PAINT;
+    const UINT last = stop.deliver ? 0 : WM_PAINT;
+    MSG message;
+    for (int i = 0; i < 32 && PeekMessageW(&message, nullptr, first, last, PM_REMOVE); ++i) {
+        // The quit message comes whatever the range.
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return false;
+        }
+        if (stop.deliver) {
+            stop.deliver(message);
+        } else {
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WaitResponsively(HANDLE handle, unsigned long waitMs, const WaitStop& stop) {
+    HANDLE handles[2] = {};
+    DWORD count = 0;
+    if (handle) handles[count++] = handle;
+    if (stop.stopEvent) handles[count++] = stop.stopEvent;
+    const DWORD wakeFor = QS_PAINT | QS_SENDMESSAGE | (stop.deliver ? QS_ALLINPUT : 0);
     const ULONGLONG deadline = GetTickCount64() + waitMs;
     for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
         // Short slices: a thread that looks at its queue at least this often
         // is not taken for hung.
         const DWORD slice = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 200));
-        const DWORD woke = MsgWaitForMultipleObjects(handle ? 1 : 0, handle ? &handle : nullptr, FALSE, slice,
-                                                     QS_PAINT | QS_SENDMESSAGE);
-        if (handle && woke == WAIT_OBJECT_0) return;
-        // Peeking also delivers what other threads send; input stays queued.
-        MSG message;
-        for (int i = 0; i < 32 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
-            // The quit message comes whatever the range: it goes back for
-            // the message loop, and nothing more is waited for.
-            if (message.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return;
-            }
-            DispatchMessageW(&message);
-        }
+        const DWORD woke = MsgWaitForMultipleObjects(count, count ? handles : nullptr, FALSE, slice, wakeFor);
+        if (woke < WAIT_OBJECT_0 + count) return handles[woke - WAIT_OBJECT_0] != stop.stopEvent;
+        if (!HandleWaitingMessages(stop)) return true;
     }
+    return true;
 }
 
 namespace {
 
 // Starts commandLine hidden with the inherited environment and waits up to
 // waitMs for it; one still running then is ended with everything it
-// started. Fills exitCode (STILL_ACTIVE when it outlived the wait, 1 when
-// unreadable) if it started.
-bool RunHiddenProcess(const WString& commandLine, unsigned long waitMs, int& exitCode) {
+// started. Fills exitCode (STILL_ACTIVE when it outlived the wait,
+// ScriptStopped when the user stopped the wait, 1 when unreadable) if it
+// started.
+bool RunHiddenProcess(const WString& commandLine, unsigned long waitMs, const WaitStop& stop, int& exitCode) {
     // The child and all it starts share one job, so that what outlives the
     // wait can be ended as a whole.
     KernelHandle job(CreateJobObjectW(nullptr, nullptr));
@@ -99,10 +123,10 @@ bool RunHiddenProcess(const WString& commandLine, unsigned long waitMs, int& exi
     const bool inJob = job.Valid() && AssignProcessToJobObject(job.Get(), processHandle.Get());
     ResumeThread(threadHandle.Get());
 
-    WaitResponsively(processHandle.Get(), waitMs);
+    const bool waited = WaitResponsively(processHandle.Get(), waitMs, stop);
     DWORD code = 1;
     GetExitCodeProcess(processHandle.Get(), &code);
-    exitCode = static_cast<int>(code);
+    exitCode = waited ? static_cast<int>(code) : ScriptStopped;
     if (code == STILL_ACTIVE) {
         // Left running, it would edit the same files as the next action.
         if (inJob) {
@@ -117,7 +141,7 @@ bool RunHiddenProcess(const WString& commandLine, unsigned long waitMs, int& exi
 
 }  // namespace
 
-int RunScript(std::string_view script, std::initializer_list<ScriptVariable> variables) {
+int RunScript(std::string_view script, std::initializer_list<ScriptVariable> variables, const WaitStop& stop) {
     const WString folder = TempFolder();
     // A name no other program can guess, so none can plant or swap the
     // file before it runs.
@@ -129,7 +153,7 @@ int RunScript(std::string_view script, std::initializer_list<ScriptVariable> var
     int exitCode = ScriptNotRun;
     if (FileHandle held = HoldScript(path, script); held.Valid()) {
         SetVariables(variables, true);
-        RunHiddenProcess(ScriptCommandLine(path), ScriptWaitMs, exitCode);
+        RunHiddenProcess(ScriptCommandLine(path), ScriptWaitMs, stop, exitCode);
         SetVariables(variables, false);
     }
     DeleteFileW(path.c_str());

@@ -32,7 +32,7 @@ ColourScheme PaletteScheme() {
     scheme.logoSurface = LogoSurface;
     scheme.focus = Focus;
     scheme.focusOnAccent = White;
-    scheme.disabledText = TextMuted;
+    scheme.disabledText = DisabledText;
     return scheme;
 }
 

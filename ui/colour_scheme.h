@@ -33,6 +33,9 @@ inline constexpr COLORREF LogoSurface = RGB(30, 40, 80);
 inline constexpr COLORREF White = RGB(255, 255, 255);
 // The status card's line on settings that decide instead of ours.
 inline constexpr COLORREF TextWarning = RGB(250, 190, 80);
+// What takes no input while an action runs: dimmer than every text that
+// must be read, so that it is seen to be out of use.
+inline constexpr COLORREF DisabledText = RGB(78, 86, 110);
 // The focus ring of a button and the outline of the key field with focus.
 inline constexpr COLORREF Focus = RGB(242, 245, 252);
 }  // namespace Palette

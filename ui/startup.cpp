@@ -121,10 +121,25 @@ void NoteKeyboardUse(const MSG& message) {
     }
 }
 
+// Enter presses the focused button, as in a dialog. The window draws its
+// buttons, and the dialog keys would press the default one, Apply, instead.
+bool PressFocusedButton(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return false;
+    HWND focus = GetFocus();
+    for (HWND button : {g_state.resetButton, g_state.openButton, g_state.languageButton}) {
+        if (!focus || focus != button) continue;
+        SendMessageW(g_state.mainHwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ProcessMessage(const MSG& message) {
     if (g_state.mainHwnd) NoteKeyboardUse(message);
+    if (g_state.mainHwnd && PressFocusedButton(message)) return;
     // The dialog keys: Tab, Enter for the default button, Esc, access keys.
     if (g_state.mainHwnd && IsDialogMessageW(g_state.mainHwnd, const_cast<MSG*>(&message))) return;
     TranslateMessage(&message);

@@ -1,7 +1,5 @@
 #include "ui/text_catalogue.h"
 
-#include "ui/window_controls.h"
-#include "ui/window_proc.h"
 #include "ui/window_state.h"
 
 #include <cstring>
@@ -94,9 +92,9 @@ constexpr CatalogueEntry Catalogue[] = {
     {"rst_d", L"Reset xong", L"Reset complete"},
     {"rst_bak",
      L"Đã gỡ cấu hình, nhưng bản sao lưu này của Claude Code vẫn còn mục gateway (có thể có cả key). Xoá tệp, hoặc "
-     L"xoá các mục đó, rồi bấm Reset lại:\n\n",
+     L"xoá các mục đó, rồi bấm Reset lại:\n\n%1",
      L"The configuration is removed, but this Claude Code backup still holds gateway entries (possibly a key). "
-     L"Delete the file, or those entries, then press Reset again:\n\n"},
+     L"Delete the file, or those entries, then press Reset again:\n\n%1"},
     {"note_t", L"Đã ghi, hãy đọc thêm", L"Written, please read on"},
     {"n_desk_bak", L"Tarnwick không đọc được một tệp của Claude Desktop, nên đã giữ nó ở %1 rồi ghi tệp mới.",
      L"Tarnwick could not read a file of Claude Desktop's, so it kept it as %1 and wrote a new one."},
@@ -141,6 +139,10 @@ constexpr CatalogueEntry Catalogue[] = {
     {"busy_key", L"Đang kiểm tra key…", L"Checking the key…"},
     {"busy_write", L"Đang ghi cấu hình…", L"Writing the configuration…"},
     {"busy_reset", L"Đang gỡ cấu hình…", L"Removing the configuration…"},
+    {"stop_name", L"Dừng chờ", L"Stop waiting"},
+    {"stop_t", L"Đã dừng", L"Stopped"},
+    {"stopped", L"Đã dừng chờ gateway. Chưa ghi gì: cấu hình vẫn như trước.",
+     L"Stopped waiting for the gateway. Nothing was written: the configuration is as it was."},
     {"signed", L"Đã cấu hình", L"Configured"},
     {"key", L"API KEY", L"API KEY"},
     {"gw", L"Gateway: " GATEWAY_HOST L" · x-api-key", L"Gateway: " GATEWAY_HOST L" · x-api-key"},
@@ -148,25 +150,9 @@ constexpr CatalogueEntry Catalogue[] = {
      L"Claude Desktop not found.\n\nDownload: " DOWNLOAD_ADDRESS},
 };
 
-static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 55);
+static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 58);
 
 }  // namespace
-
-int ShowMessage(const char* textKey, const char* captionKey, UINT style) {
-    return ShowMessageText(UiText(textKey), captionKey, style);
-}
-
-int ShowMessageText(const WString& text, const char* captionKey, UINT style) {
-    // An action's answer: only a key pressed while it is there may answer
-    // it, and once it is read the action no longer holds the window.
-    const bool answering = g_state.busy != BusyStep::None;
-    if (answering) DropQueuedInput();
-    const int answer = MessageBoxW(g_state.mainHwnd, text.c_str(), UiText(captionKey), style);
-    if (answering) SetBusyStep(BusyStep::None);
-    // Typing goes on where it was, not into the bare window.
-    if (g_state.mainHwnd) RestoreFocus();
-    return answer;
-}
 
 WString UiTextWith(const char* key, const WString& first, const WString& second) {
     WString filled = UiText(key);

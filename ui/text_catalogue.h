@@ -10,12 +10,6 @@ const wchar_t* UiText(const char* key);
 // The same text with %1 and %2 replaced by first and second.
 WString UiTextWith(const char* key, const WString& first, const WString& second = {});
 
-// A message box owned by the main window, with its text and caption taken
-// from the catalogue; returns the button pressed.
-int ShowMessage(const char* textKey, const char* captionKey, UINT style);
-// The same with a text made at run time.
-int ShowMessageText(const WString& text, const char* captionKey, UINT style);
-
 // The version shown in the window and written to the state file.
 #define TWK_WIDEN2(text) L##text
 #define TWK_WIDEN(text) TWK_WIDEN2(text)

@@ -4,7 +4,48 @@
 #include "ui/window_layout.h"
 #include "ui/window_paint.h"
 
+#include <oleacc.h>
+
 namespace {
+
+// Where a screen reader speaks a changed text wherever the focus is: the
+// status text is a polite live region. Microsoft's Win32 way: annotate it
+// with LiveSetting_Property_GUID through IAccPropServices::SetHwndProp,
+// then raise EVENT_OBJECT_LIVEREGIONCHANGED when it changes.
+constexpr GUID LiveSettingProperty = {0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr CLSID AccPropServicesClass = {0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+constexpr IID AccPropServicesInterface = {0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+constexpr LONG LivePolite = 1;
+
+// The annotation service, kept to take the mark off again; null where
+// the system has none.
+IAccPropServices* liveRegionService = nullptr;
+
+// COM through ole32 from the system folder, found when first needed: linked
+// by name it would be loaded before the first paint.
+IAccPropServices* CreateAccPropServices() {
+    HMODULE ole = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!ole) return nullptr;
+    using Initialize = HRESULT(WINAPI*)(void*, DWORD);
+    using Create = HRESULT(WINAPI*)(REFCLSID, IUnknown*, DWORD, REFIID, void**);
+    const auto initialize = reinterpret_cast<Initialize>(reinterpret_cast<void*>(GetProcAddress(ole, "CoInitializeEx")));
+    const auto create = reinterpret_cast<Create>(reinterpret_cast<void*>(GetProcAddress(ole, "CoCreateInstance")));
+    if (!initialize || !create || FAILED(initialize(nullptr, COINIT_APARTMENTTHREADED))) return nullptr;
+    void* service = nullptr;
+    if (FAILED(create(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface, &service))) {
+        return nullptr;
+    }
+    return static_cast<IAccPropServices*>(service);
+}
+
+void MarkLiveRegion(HWND control) {
+    if (!liveRegionService) liveRegionService = CreateAccPropServices();
+    if (!liveRegionService) return;
+    VARIANT polite;
+    polite.vt = VT_I4;
+    polite.lVal = LivePolite;
+    liveRegionService->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, LiveSettingProperty, polite);
+}
 
 // The control's own procedure, kept aside when a procedure of ours took its place.
 LRESULT CallOwnProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -63,8 +104,10 @@ LRESULT CALLBACK DrawnByTheWindow(HWND control, UINT message, WPARAM wParam, LPA
     return result;
 }
 
+// Each control is a group of its own, so that the arrow keys never take the
+// focus to a text that cannot show it.
 HWND CreateChild(HWND parent, const wchar_t* className, DWORD style, int id) {
-    return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+    return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_GROUP | style, 0, 0, 0, 0, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
@@ -101,11 +144,18 @@ DRAWITEMSTRUCT DrawItemFor(HWND button, HDC dc) {
 
 void PaintAsOwnerDrawn(HDC dc, HWND button) { DrawOwnerButton(DrawItemFor(button, dc)); }
 
+// The dialog keys make whichever push button has the focus the default,
+// and take it from the others; Apply stays the default whatever has it.
+LRESULT CALLBACK StaysTheDefault(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == BM_SETSTYLE) wParam = (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_DEFPUSHBUTTON;
+    return DrawnByTheWindow<PaintAsOwnerDrawn>(button, message, wParam, lParam);
+}
+
 // The default button: a real BS_DEFPUSHBUTTON, so that screen readers hear
 // it is the default, drawn as the owner-drawn buttons are.
 HWND CreateDefaultButton(HWND parent, int id) {
     HWND button = CreateChild(parent, L"BUTTON", BS_DEFPUSHBUTTON | BS_NOTIFY | WS_TABSTOP, id);
-    Subclass(button, DrawnByTheWindow<PaintAsOwnerDrawn>);
+    Subclass(button, StaysTheDefault);
     return button;
 }
 
@@ -131,18 +181,21 @@ void CreateKeyField(HWND window) {
 }
 
 void CreateControls(HWND window) {
-    // Screen readers read the controls in this order, as the eye reads the
-    // window: the subtitle, then the label just before the field it names.
+    // Tab and screen readers follow this order, as the eye reads the window:
+    // the subtitle and the language button beside it, then the label just
+    // before the field it names. The field is there already.
     g_state.keyLabel = CreateUnpainted(window, L"STATIC", SS_LEFT, KeyLabelId);
     MoveToTop(g_state.keyLabel);
+    g_state.languageButton = CreateButton(window, LanguageButtonId);
+    MoveToTop(g_state.languageButton);
     g_state.subtitleLabel = CreateReadText(window);
     MoveToTop(g_state.subtitleLabel);
     g_state.showKeyBox = CreateUnpainted(window, L"BUTTON", BS_CHECKBOX | BS_NOTIFY | WS_TABSTOP, ShowKeyBoxId);
     g_state.applyButton = CreateDefaultButton(window, ApplyButtonId);
     g_state.resetButton = CreateButton(window, ResetButtonId);
     g_state.openButton = CreateButton(window, OpenButtonId);
-    g_state.languageButton = CreateButton(window, LanguageButtonId);
     g_state.statusLabel = CreateUnpainted(window, L"STATIC", SS_LEFT | SS_NOPREFIX, StatusTextId);
+    MarkLiveRegion(g_state.statusLabel);
     g_state.managedLabel = CreateChild(window, L"STATIC", SS_RIGHT | SS_CENTERIMAGE | SS_NOPREFIX | SS_ENDELLIPSIS,
                                        ManagedLabelId);
     ShowWindow(g_state.managedLabel, SW_HIDE);
@@ -151,6 +204,14 @@ void CreateControls(HWND window) {
     g_state.gatewayLabel = CreateReadText(window);
     PlaceControls();
     NameControls();
+}
+
+void ForgetControls() {
+    if (!liveRegionService) return;
+    MSAAPROPID live = LiveSettingProperty;
+    liveRegionService->ClearHwndProps(g_state.statusLabel, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &live, 1);
+    liveRegionService->Release();
+    liveRegionService = nullptr;
 }
 
 void PlaceControls() {
@@ -173,7 +234,7 @@ void PlaceControls() {
 void NameControls() {
     SetText(g_state.keyLabel, UiText("key_name"));
     SetText(g_state.showKeyBox, UiText("show_name"));
-    SetText(g_state.applyButton, UiText("login_name"));
+    SetText(g_state.applyButton, ApplyButtonName());
     SetText(g_state.resetButton, UiText("reset_name"));
     SetText(g_state.openButton, UiText("open_name"));
     // Named for what it switches to, while it shows the short form.
@@ -195,9 +256,12 @@ const wchar_t* BusyText(BusyStep step) {
     return L"";
 }
 
-// A screen reader hears a text that changes where the focus is not only
-// when it is told.
-void Announce(HWND control) { NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF); }
+// A screen reader speaks a changed name of the focused control, and of a
+// live region wherever the focus is.
+void Announce(HWND control) {
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, control, OBJID_CLIENT, CHILDID_SELF);
+}
 
 void UpdateStatusText() {
     WString text = WString(UiText("status_name")) + L": ";
@@ -224,8 +288,9 @@ void ShowManagedLine() {
 }
 
 void FillKeyField() {
-    if (g_state.savedKey.empty() || GetWindowTextLengthW(g_state.keyEdit) != 0) return;
-    SetWindowTextW(g_state.keyEdit, g_state.savedKey.c_str());
+    const WString& saved = g_state.machine.savedKey;
+    if (saved.empty() || GetWindowTextLengthW(g_state.keyEdit) != 0) return;
+    SetWindowTextW(g_state.keyEdit, saved.c_str());
     // Typing or pasting a new key replaces the stored one.
     SendMessageW(g_state.keyEdit, EM_SETSEL, 0, -1);
 }
@@ -237,11 +302,49 @@ void ClearKeyField() {
     InvalidateRect(g_state.keyEdit, nullptr, TRUE);
 }
 
-void EnableInput(bool enabled) {
+void EnableInput(bool enabled, HWND except) {
     for (HWND control : {g_state.keyEdit, g_state.showKeyBox, g_state.applyButton, g_state.resetButton,
                          g_state.openButton, g_state.languageButton}) {
-        if (control) EnableWindow(control, enabled);
+        if (control && control != except) EnableWindow(control, enabled);
     }
+}
+
+const wchar_t* ApplyButtonName() { return UiText(MayStopWaiting(g_state.busy) ? "stop_name" : "login_name"); }
+
+namespace {
+
+// While writing, nothing takes input, and the status text holds the focus
+// so that a screen reader stays with what is happening.
+void SetStatusFocusable(bool focusable) {
+    const LONG_PTR style = GetWindowLongPtrW(g_state.statusLabel, GWL_STYLE);
+    SetWindowLongPtrW(g_state.statusLabel, GWL_STYLE, focusable ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+}
+
+}  // namespace
+
+void ShowBusyStep() {
+    const BusyStep step = g_state.busy;
+    SetText(g_state.applyButton, ApplyButtonName());
+    if (GetFocus() == g_state.applyButton) Announce(g_state.applyButton);
+    if (step == BusyStep::None) {
+        SetStatusFocusable(false);
+        EnableInput(true);
+        RestoreFocus();
+        return;
+    }
+    // The focus moves before the rest is disabled: a disabled control that
+    // held it would leave it nowhere.
+    HWND holder = BusyFocusHolder();
+    SetStatusFocusable(holder == g_state.statusLabel);
+    EnableWindow(holder, TRUE);
+    SetFocus(holder);
+    EnableInput(false, holder);
+}
+
+void FocusKeyField() {
+    g_state.focusedControl = g_state.keyEdit;
+    SetFocus(g_state.keyEdit);
+    SendMessageW(g_state.keyEdit, EM_SETSEL, 0, -1);
 }
 
 int HitIdOfControl(int controlId) {
@@ -255,7 +358,13 @@ int HitIdOfControl(int controlId) {
     }
 }
 
+HWND BusyFocusHolder() {
+    if (g_state.busy == BusyStep::None) return nullptr;
+    return MayStopWaiting(g_state.busy) ? g_state.applyButton : g_state.statusLabel;
+}
+
 void RestoreFocus() {
-    HWND target = g_state.focusedControl && IsWindow(g_state.focusedControl) ? g_state.focusedControl : g_state.keyEdit;
+    HWND target = BusyFocusHolder();
+    if (!target) target = g_state.focusedControl && IsWindow(g_state.focusedControl) ? g_state.focusedControl : g_state.keyEdit;
     if (target) SetFocus(target);
 }

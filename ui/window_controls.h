@@ -23,6 +23,9 @@ void CreateKeyField(HWND window);
 // window system that the first paint need not wait for. They come in Tab
 // order, each in its place, named in the current language.
 void CreateControls(HWND window);
+// What the controls hold beyond the window's life: the status text's mark
+// as a live region. Before the window goes.
+void ForgetControls();
 // Every control in its place and with its font, for the state's DPI.
 void PlaceControls();
 // Window texts, which screen readers read as names, in the current language.
@@ -38,10 +41,21 @@ void ShowManagedLine();
 void FillKeyField();
 // The key field emptied and masked, Show key unticked.
 void ClearKeyField();
-// The key field, Show key and the buttons take input, or none.
-void EnableInput(bool enabled);
+// The key field, Show key and the buttons, but except, take input, or none.
+void EnableInput(bool enabled, HWND except = nullptr);
+// Apply's name: "Stop waiting" while the wait may be stopped.
+const wchar_t* ApplyButtonName();
+// The controls for the busy step: while a wait may be stopped, Apply stops
+// it and has the focus; while writing, the status text has it and nothing
+// takes input; after, all take input and the focus goes back.
+void ShowBusyStep();
+// The focus to the key field, its text selected, as after a refused key.
+void FocusKeyField();
+// The control that holds the focus while an action runs; null otherwise.
+HWND BusyFocusHolder();
 // The area (HitId) a button or the check box stands for; None for others.
 int HitIdOfControl(int controlId);
 
-// Gives the focus back to the control that last took it, or to the key field.
+// Gives the focus to the busy step's holder, or back to the control that
+// the user last gave it, or to the key field.
 void RestoreFocus();

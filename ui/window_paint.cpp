@@ -1,6 +1,5 @@
 #include "ui/window_paint.h"
 
-#include "engine/status.h"
 #include "host/handles.h"
 #include "ui/text_catalogue.h"
 #include "ui/window_controls.h"
@@ -79,8 +78,9 @@ bool Busy(const MainWindowState& state) { return state.busy != BusyStep::None; }
 void DrawButton(HDC dc, const MainWindowState& state, const RECT& r, const wchar_t* label, bool primary, bool hover,
                 bool pressed) {
     const ColourScheme& c = state.colours;
-    // While an action runs nothing takes input, and no button looks as if it did.
-    if (Busy(state)) {
+    // While an action runs only the button that stops its wait takes input,
+    // and no other button looks as if it did.
+    if (Busy(state) && !(primary && MayStopWaiting(state.busy))) {
         FillRounded(dc, r, Px(state, 10), c.buttonFace);
         OutlineRounded(dc, r, Px(state, 10), c.outline);
         Label(dc, state, label, r, state.ButtonFont, c.disabledText, CentredFlags);
@@ -102,7 +102,7 @@ void DrawButtons(HDC dc, const MainWindowState& state) {
         const RECT& rect;
         const char* label;
         int id;
-    } buttons[] = {{state.applyRect, "login_name", HitId::Apply},
+    } buttons[] = {{state.applyRect, MayStopWaiting(state.busy) ? "stop_name" : "login_name", HitId::Apply},
                    {state.resetRect, "reset_name", HitId::Reset},
                    {state.openRect, "open_name", HitId::OpenClaude}};
     for (const auto& button : buttons) {
@@ -145,27 +145,40 @@ void DrawHeader(HDC dc, const RECT& client, const MainWindowState& state) {
 
 void DrawKeyArea(HDC dc, const MainWindowState& state) {
     const ColourScheme& c = state.colours;
+    // While an action runs the field and Show key take no input, and look it.
+    const bool busy = Busy(state);
     const WString label = L"&" + WString(UiText("key"));
-    Label(dc, state, label.c_str(), Scaled(state, KeyLabelRect), state.SmallFont, c.textSecondary, LineFlags);
+    Label(dc, state, label.c_str(), Scaled(state, KeyLabelRect), state.SmallFont, busy ? c.disabledText : c.textSecondary,
+          LineFlags);
     const RECT frame = Rect(state, 23, 130, 417, 166);
-    if (state.keyFieldFocused) {
+    if (state.keyFieldFocused && !busy) {
         OutlineRounded(dc, frame, Px(state, 8), c.focus, std::max(2, Px(state, 2)));
     } else {
-        OutlineRounded(dc, frame, Px(state, 8), c.controlOutline);
+        OutlineRounded(dc, frame, Px(state, 8), busy ? c.outline : c.controlOutline);
     }
 
     const RECT& hit = state.showKeyRect;
     const RECT box{hit.left, hit.top + Px(state, 3), hit.left + Px(state, 16), hit.top + Px(state, 19)};
+    const COLORREF mark = busy ? c.disabledText : c.accent;
     FillRounded(dc, box, Px(state, 4), c.surface);
-    OutlineRounded(dc, box, Px(state, 4), state.showKey ? c.accent : c.controlOutline);
-    if (state.showKey) Text(dc, L"\u2713", box, state.SmallFont, c.accent, CentredFlags);
+    OutlineRounded(dc, box, Px(state, 4), busy ? c.outline : state.showKey ? mark : c.controlOutline);
+    if (state.showKey) Text(dc, L"\u2713", box, state.SmallFont, mark, CentredFlags);
     if (state.showKeyFocused && !state.hideFocus) {
         RECT ring = box;
         InflateRect(&ring, Px(state, 2), Px(state, 2));
         OutlineRounded(dc, ring, Px(state, 6), c.focus, std::max(2, Px(state, 2)));
     }
     Label(dc, state, UiText("show_name"), RECT{hit.left + Px(state, 22), hit.top, hit.right + Px(state, 40), hit.bottom},
-          state.SmallFont, c.textMuted, LineFlags);
+          state.SmallFont, busy ? c.disabledText : c.textMuted, LineFlags);
+}
+
+// Three quarters of a ring: something is under way.
+void ProgressMark(HDC dc, const MainWindowState& state, const RECT& r) {
+    GdiObject pen(CreatePen(PS_SOLID, std::max(2, Px(state, 2)), state.colours.accent));
+    SelectedObject selectedPen(dc, pen.Get());
+    SelectedObject selectedBrush(dc, GetStockObject(NULL_BRUSH));
+    const int middleX = (r.left + r.right) / 2;
+    Arc(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, r.right, (r.top + r.bottom) / 2, middleX, r.top);
 }
 
 void DrawStatusCard(HDC dc, const MainWindowState& state) {
@@ -176,8 +189,12 @@ void DrawStatusCard(HDC dc, const MainWindowState& state) {
     OutlineRounded(dc, card, px(10), state.configured ? c.okOutline : c.outline);
     Text(dc, UiText("status"), RECT{card.left + px(14), card.top + px(10), card.right - px(14), card.top + px(28)},
          state.SmallFont, c.textMuted, LineFlags);
-    Text(dc, L"\u25CF", RECT{card.left + px(14), card.top + px(36), card.left + px(26), card.top + px(48)},
-         state.SmallFont, state.configured ? c.okDot : c.textMuted, CentredFlags);
+    const RECT mark{card.left + px(14), card.top + px(36), card.left + px(26), card.top + px(48)};
+    if (Busy(state)) {
+        ProgressMark(dc, state, mark);
+    } else {
+        Text(dc, L"\u25CF", mark, state.SmallFont, state.configured ? c.okDot : c.textMuted, CentredFlags);
+    }
     // While an action runs, the card says what it is doing.
     const wchar_t* status = Busy(state) ? BusyText(state.busy) : state.statusText.c_str();
     Text(dc, status, RECT{card.left + px(28), card.top + px(32), card.right - px(14), card.top + px(50)},
@@ -268,7 +285,7 @@ LRESULT StaticColours(HDC dc, HWND control) {
 }
 
 LRESULT EditColours(HDC dc) {
-    SetTextColor(dc, g_state.colours.textPrimary);
+    SetTextColor(dc, g_state.busy != BusyStep::None ? g_state.colours.disabledText : g_state.colours.textPrimary);
     SetBkColor(dc, g_state.colours.inputSurface);
     SetDCBrushColor(dc, g_state.colours.inputSurface);
     return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));

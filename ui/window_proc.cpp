@@ -2,9 +2,10 @@
 
 #include "engine/apply_workflow.h"
 #include "engine/reset_workflow.h"
-#include "engine/status.h"
 #include "host/desktop_launcher.h"
 #include "ui/startup.h"
+#include "ui/text_catalogue.h"
+#include "ui/window_dialog.h"
 
 #include <windowsx.h>
 
@@ -96,10 +97,13 @@ void OnMouseLeave(HWND window) {
     InvalidateAll(window);
 }
 
+// The words change; what is in the key field stays.
 void ToggleLanguage() {
     g_state.UiLanguage ^= 1;
-    RefreshStatus();
+    WordStatus();
+    ShowManagedLine();
     NameControls();
+    InvalidateAll(g_state.mainHwnd);
 }
 
 void ToggleShowKey() {
@@ -127,7 +131,8 @@ void OnDpiChanged(HWND window, UINT dpi, const RECT& suggested) {
 void OnFocusNote(HWND window, int controlId, int code) {
     const bool taken = code == EN_SETFOCUS || code == BN_SETFOCUS;
     if (!taken && code != EN_KILLFOCUS && code != BN_KILLFOCUS) return;
-    if (taken) g_state.focusedControl = GetDlgItem(window, controlId);
+    // The busy step moves the focus for the user; it goes back after.
+    if (taken && g_state.busy == BusyStep::None) g_state.focusedControl = GetDlgItem(window, controlId);
     if (controlId == KeyEditId) g_state.keyFieldFocused = taken;
     if (controlId == ShowKeyBoxId) g_state.showKeyFocused = taken;
     InvalidateAll(window);
@@ -139,6 +144,12 @@ void MoveFocus(HWND window, WPARAM wParam, LPARAM lParam) {
     HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
                                  : GetNextDlgTabItem(window, GetFocus(), wParam != 0);
     if (target) SetFocus(target);
+}
+
+// Enter on the bare window applies; one sent while an action runs is not
+// the stop control's and stops nothing.
+void OnKeyDown(WPARAM key) {
+    if (key == VK_RETURN && !actionRunning) RunAction(HitId::Apply);
 }
 
 // A close asked for while an action runs waits for it to finish and for
@@ -153,7 +164,9 @@ void OnClose(HWND window) {
 
 void OnCommand(HWND window, int controlId, int code) {
     if (controlId == IDCANCEL) {
-        // Esc closes the window, as Cancel closes a dialog.
+        // Esc stops a wait that may be stopped, and otherwise closes the
+        // window, as Cancel closes a dialog.
+        if (MayStopWaiting(g_state.busy)) return RequestStopWaiting();
         OnClose(window);
         return;
     }
@@ -164,15 +177,9 @@ void OnCommand(HWND window, int controlId, int code) {
     OnFocusNote(window, controlId, code);
 }
 
-// Enter presses the button that has the focus, and Apply from anywhere else.
-LRESULT DefaultButton() {
-    HWND focus = GetFocus();
-    int id = ApplyButtonId;
-    for (HWND button : {g_state.resetButton, g_state.openButton, g_state.languageButton}) {
-        if (focus == button) id = GetDlgCtrlID(button);
-    }
-    return MAKELRESULT(id, DC_HASDEFID);
-}
+// Apply stays the default whatever has the focus; a focused button takes
+// Enter before the dialog keys ask for the default.
+LRESULT DefaultButton() { return MAKELRESULT(ApplyButtonId, DC_HASDEFID); }
 
 // As a dialog does: the focus goes back where it was when the window
 // comes back, and never rests on the window itself.
@@ -193,13 +200,12 @@ LRESULT OnUpdateUiState(HWND window, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, WM_UPDATEUISTATE, wParam, lParam);
 }
 
-// An action starts waiting, or its answer has been read: the controls take
-// input again, and the focus goes back where it was.
+// An action starts waiting, moves on, or tells its answer.
 void ShowBusy() {
-    const bool busy = g_state.busy != BusyStep::None;
-    EnableInput(!busy);
-    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
-    if (!busy) RestoreFocus();
+    ShowBusyStep();
+    const wchar_t* cursor = IDC_ARROW;
+    if (g_state.busy != BusyStep::None) cursor = MayStopWaiting(g_state.busy) ? IDC_APPSTARTING : IDC_WAIT;
+    SetCursor(LoadCursorW(nullptr, cursor));
 }
 
 void OnStateChanged(HWND window, WPARAM changes) {
@@ -208,8 +214,9 @@ void OnStateChanged(HWND window, WPARAM changes) {
         FillKeyField();
         ShowManagedLine();
     }
-    if (changes & BusyChanged) ShowBusy();
+    // The text first: the control that takes the focus is read as it is then.
     UpdateStatusText();
+    if (changes & BusyChanged) ShowBusy();
     InvalidateAll(window);
     // Painted now: a wait follows, and the busy state must be seen.
     if (changes & BusyChanged) UpdateWindow(window);
@@ -264,24 +271,32 @@ WString KeyFieldText() {
 // Apply and Reset wait; what was typed or clicked meanwhile is dropped, not
 // run after them.
 void RunWaitingAction(int id) {
-    if (id == HitId::Apply) RunApply(KeyFieldText());
-    if (id == HitId::Reset) ResetWorkflow();
+    if (id == HitId::Apply) RunApply(WindowDialog(), KeyFieldText());
+    if (id == HitId::Reset) RunReset(WindowDialog());
     SetBusyStep(BusyStep::None);
     DropQueuedInput();
     ShutdownBlockReasonDestroy(g_state.mainHwnd);
 }
 
+void OpenClaudeDesktop() {
+    if (!LaunchDesktop()) ShowBox(UiText("no_claude"), UiText("fail"), MB_OK | MB_ICONWARNING);
+}
+
 }  // namespace
 
 void RunAction(int id) {
-    if (actionRunning) return;
+    // Apply, while it waits for the gateway, is the button that stops it.
+    if (actionRunning) {
+        if (id == HitId::Apply) RequestStopWaiting();
+        return;
+    }
     actionRunning = true;
     switch (id) {
         case HitId::Apply:
         case HitId::Reset: RunWaitingAction(id); break;
         case HitId::Language: ToggleLanguage(); break;
         case HitId::ShowKey: ToggleShowKey(); break;
-        case HitId::OpenClaude: OpenDesktop(); break;
+        case HitId::OpenClaude: OpenClaudeDesktop(); break;
         default: break;
     }
     actionRunning = false;
@@ -304,13 +319,16 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
         case WM_CREATE: OnCreate(window); return 0;
         case WM_CLOSE: OnClose(window); return 0;
-        case WM_DESTROY: PostQuitMessage(0); return 0;
+        case WM_DESTROY:
+            ForgetControls();
+            PostQuitMessage(0);
+            return 0;
         case WM_QUERYENDSESSION: return OnQueryEndSession(window);
         case StateChangedMessage: OnStateChanged(window, wParam); return 0;
         case CreateControlsMessage: OnCreateControls(window); return 0;
         case WM_PAINT: OnPaint(window); return 0;
         case WM_ERASEBKGND: return 1;
-        case WM_KEYDOWN: if (wParam == VK_RETURN) RunAction(HitId::Apply); return 0;
+        case WM_KEYDOWN: OnKeyDown(wParam); return 0;
         case WM_CTLCOLOREDIT: return EditColours(reinterpret_cast<HDC>(wParam));
         case WM_CTLCOLORSTATIC: return StaticColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         case WM_DRAWITEM: DrawOwnerButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;

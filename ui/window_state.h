@@ -1,6 +1,7 @@
 #pragma once
 // The one record the window, the actions and the status refresh share. Read
 // and written on the window's thread only.
+#include "engine/user_dialog.h"
 #include "host/text_files.h"
 #include "ui/colour_scheme.h"
 #include "ui/display_scale.h"
@@ -11,10 +12,6 @@
 inline constexpr wchar_t KeyMaskCharacter = 0x25CF;
 
 enum HitId : int { None = 0, Apply = 1, Reset = 2, Language = 3, ShowKey = 4, OpenClaude = 5 };
-
-// What Apply or Reset is doing, from its start until its answer has been
-// read; the status area says it, and nothing takes input meanwhile.
-enum class BusyStep { None, CheckingKey, Writing, Removing };
 
 inline constexpr wchar_t KeyLinePrefix[] = L"Key: ";
 
@@ -45,8 +42,8 @@ struct MainWindowState {
     WString statusLabelText;
     // The managed line's text as the control shows it; empty while hidden.
     WString managedLineText;
-    // The control that last took the focus; it gets it back when the window
-    // does, as in a dialog.
+    // The control that the user last gave the focus; it gets it back when
+    // the window does, and when an action ends, as in a dialog.
     HWND focusedControl = nullptr;
     bool keyFieldFocused = false;
     bool showKeyFocused = false;
@@ -56,14 +53,17 @@ struct MainWindowState {
     ColourScheme colours = SchemeFor(false);
     BYTE UiLanguage = 1;  // 1 = Vietnamese, anything else = English
     bool showKey = false;
+    // What the machine holds, as last read; the window puts its key into an
+    // empty key field when it was read anew.
+    MachineStatus machine;
+    // The status card's words for it, in the current language.
     bool configured = false;
     WString statusText;
     WString keyLine;
-    // The key the status refresh found on disk; the window puts it into an
-    // empty key field.
-    WString savedKey;
     // The status card's line on settings that decide instead of ours.
     WString managedLine;
+    // What Apply or Reset is doing, from its start until its answer; the
+    // status area says it, and only what can stop a wait takes input.
     BusyStep busy = BusyStep::None;
     // A close asked for while an action ran: the window closes once the
     // action is done and its answer has been read.

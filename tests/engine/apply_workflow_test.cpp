@@ -3,6 +3,7 @@
 #include "engine/claude_code_settings.h"
 #include "engine/reset_workflow.h"
 #include "engine/status.h"
+#include "ui/window_dialog.h"
 #include "host/handles.h"
 #include "support/fake_gateway.h"
 #include "ui/text_catalogue.h"
@@ -29,7 +30,7 @@ protected:
     std::vector<SeenBox> Apply(const WString& typed) {
         window.TypeKey(typed);
         MessageBoxWatcher watcher;
-        RunApply(window.KeyFieldText());
+        RunApply(WindowDialog(), window.KeyFieldText());
         return watcher.Boxes();
     }
 
@@ -322,7 +323,7 @@ TEST_F(ApplyTest, ClaudeDesktopsOwnEntriesAndSettingsStay) {
     // A second Apply keeps what was applied before ours, for the Reset.
     ExpectOneBox(Apply(L"sk-shared-files-2"), UpdateText, L"Thành công", MB_ICONINFORMATION);
     MessageBoxWatcher watcher({IDYES});
-    ResetWorkflow();
+    RunReset(WindowDialog());
     const Json reset = ParseJson(ReadRawFile(MetaPath(roots[0])));
     EXPECT_EQ(StringMember(reset, "appliedId"), "work-profile");
     EXPECT_EQ(reset["entries"], Json::parse("[{\"id\": \"work-profile\", \"name\": \"Công ty\"}]"));

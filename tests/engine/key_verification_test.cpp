@@ -54,14 +54,6 @@ TEST(ScreenKey, RejectsEmptyShortAndPlaceholderKeys) {
     }
 }
 
-TEST(OutcomeMessageKey, NamesTheCatalogueEntry) {
-    EXPECT_EQ(OutcomeMessageKey(KeyCheckOutcome::Accepted), nullptr);
-    EXPECT_STREQ(OutcomeMessageKey(KeyCheckOutcome::Empty), "empty");
-    EXPECT_STREQ(OutcomeMessageKey(KeyCheckOutcome::Malformed), "bad");
-    EXPECT_STREQ(OutcomeMessageKey(KeyCheckOutcome::NotDeepSeek), "not_ds");
-    EXPECT_STREQ(OutcomeMessageKey(KeyCheckOutcome::Denied), "denied");
-}
-
 struct GatewayCase {
     const char* name;
     GatewayReply reply;

@@ -4,9 +4,11 @@
 #include "engine/apply_workflow.h"
 
 #include "engine/status.h"
+#include "ui/window_dialog.h"
 #include "host/desktop_launcher.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
+#include "ui/window_proc.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,7 @@ TEST(WithoutApplicationDataFolders, ApplyWritesNothingAndSaysSo) {
 
     window.TypeKey(L"sk-no-folders-at-all");
     MessageBoxWatcher boxes;
-    RunApply(window.KeyFieldText());
+    RunApply(WindowDialog(), window.KeyFieldText());
     ExpectOneBox(boxes.Boxes(), L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại.", L"Thất bại",
                  MB_ICONERROR);
     for (const wchar_t* path : {L"\\Claude-3p", L"\\Claude", L"\\Code", L"C:\\Claude-3p"}) {
@@ -42,7 +44,7 @@ TEST(WithoutApplicationDataFolders, OpenClaudeStartsAMachineWideInstall) {
     ASSERT_TRUE(CopyFileW(HelperPath(L"claude_helper.exe").c_str(), install.c_str(), FALSE));
     MainWindowFixture window;
     MessageBoxWatcher boxes;
-    OpenDesktop();
+    RunAction(HitId::OpenClaude);
     EXPECT_TRUE(boxes.Boxes().empty()) << "no warning that Claude Desktop is missing";
     const auto launched = log.WaitForLines(L"launched.txt", 1);
     ASSERT_EQ(launched.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "engine/claude_code_settings.h"
 #include "engine/status.h"
+#include "ui/window_dialog.h"
 #include "engine/gateway_profile.h"
 #include "host/handles.h"
 #include "ui/text_catalogue.h"
@@ -35,7 +36,7 @@ protected:
 
     std::vector<SeenBox> Reset(int answer) {
         MessageBoxWatcher watcher({answer});
-        ResetWorkflow();
+        RunReset(WindowDialog());
         return watcher.Boxes();
     }
 };
@@ -169,7 +170,7 @@ TEST_F(ResetTest, OnlyOurBackupsHoldingOurValuesAreNamed) {
 
         ASSERT_EQ(boxes.size(), 2u);
         if (row.named) {
-            EXPECT_EQ(Narrow(boxes[1].text), Narrow(UiText("rst_bak") + backup));
+            EXPECT_EQ(Narrow(boxes[1].text), Narrow(UiTextWith("rst_bak", backup)));
             EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
         } else {
             EXPECT_EQ(Narrow(boxes[1].text), Narrow(Done));

@@ -1,4 +1,5 @@
 #include "engine/status.h"
+#include "ui/window_dialog.h"
 
 #include "engine/gateway_profile.h"
 #include "support/test_support.h"

@@ -2,6 +2,7 @@
 
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
+#include "ui/window_proc.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -143,7 +144,7 @@ TEST_F(DesktopLauncherTest, RegisteredProtocolCountsAsStarted) {
     RegisteredProtocol protocol(program);
     MainWindowFixture window;
     MessageBoxWatcher boxes;
-    OpenDesktop();
+    RunAction(HitId::OpenClaude);
     EXPECT_EQ(Launched(), Narrow(program));
     EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -158,7 +159,7 @@ TEST_F(DesktopLauncherTest, NothingStartableWarnsOnlyFromTheButton) {
     EXPECT_FALSE(launched);
     MainWindowFixture window;
     MessageBoxWatcher boxes;
-    OpenDesktop();
+    RunAction(HitId::OpenClaude);
     ExpectOneBox(boxes.Boxes(), L"Không tìm thấy Claude Desktop.\n\nTải tại https://claude.ai/download", L"Thất bại",
                  MB_ICONWARNING);
     EXPECT_TRUE(log.Lines(L"launched.txt").empty());

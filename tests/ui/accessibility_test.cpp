@@ -116,7 +116,7 @@ TEST_F(AccessibilityTest, EveryVisibleTextIsReadInReadingOrder) {
     for (HWND child = GetWindow(g_state.mainHwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) read.push_back(Read(child).name);
     }
-    const WString expected[] = {UiText("sub"), L"API key", L"Apply", L"Reset", L"Open Claude", L"Status: Not configured",
+    const WString expected[] = {UiText("sub"), L"Tiếng Việt", L"API key", L"Apply", L"Reset", L"Open Claude", L"Status: Not configured",
                                 UiText("footer"), VersionText, UiText("gw")};
     size_t at = 0;
     for (const WString& name : read) {

@@ -4,6 +4,7 @@
 
 #include "engine/gateway_profile.h"
 #include "engine/status.h"
+#include "ui/window_dialog.h"
 #include "ui/display_scale.h"
 #include "ui/shown_window_fixture.h"
 #include "ui/text_catalogue.h"

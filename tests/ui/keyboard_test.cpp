@@ -8,6 +8,7 @@
 #include "support/ui_fixture.h"
 #include "ui/shown_window_fixture.h"
 #include "ui/text_catalogue.h"
+#include "ui/window_dialog.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -49,13 +50,17 @@ TEST_F(KeyboardTest, SpaceOrEnterRunsTheFocusedFunction) {
         WORD key;
         const char* caption;  // of the box it shows; nullptr for none
         std::function<bool()> done;
+        // Where the focus is after: the control itself unless named.
+        HWND focusAfter = nullptr;
     } cases[] = {
         {"Show key by Space", g_state.showKeyBox, VK_SPACE, nullptr,
          [] { return g_state.showKey && SendMessageW(g_state.showKeyBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }},
-        {"Apply by Space", g_state.applyButton, VK_SPACE, "fail", [] { return true; }},
-        {"Apply by Enter", g_state.applyButton, VK_RETURN, "fail", [] { return true; }},
+        // No key: the answer sends the focus to the field, to type one.
+        {"Apply by Space", g_state.applyButton, VK_SPACE, "fail", [] { return true; }, g_state.keyEdit},
+        {"Apply by Enter", g_state.applyButton, VK_RETURN, "fail", [] { return true; }, g_state.keyEdit},
         {"Reset by Enter", g_state.resetButton, VK_RETURN, "rst_t", [] { return true; }},
         {"Open Claude by Space", g_state.openButton, VK_SPACE, "fail", [] { return true; }},
+        {"Open Claude by Enter", g_state.openButton, VK_RETURN, "fail", [] { return true; }},
         {"Language by Enter", g_state.languageButton, VK_RETURN, nullptr, [] { return g_state.UiLanguage == 0; }},
     };
     for (const Case& row : cases) {
@@ -71,7 +76,7 @@ TEST_F(KeyboardTest, SpaceOrEnterRunsTheFocusedFunction) {
             EXPECT_TRUE(seen.empty());
         }
         EXPECT_TRUE(row.done());
-        EXPECT_EQ(GetFocus(), row.control) << "the focus stays on the control, also after a box";
+        EXPECT_EQ(GetFocus(), row.focusAfter ? row.focusAfter : row.control) << "where the focus goes after a box";
     }
 }
 
@@ -192,56 +197,240 @@ TEST(CloseRequests, WaitForTheAnswerOfTheActionThatRuns) {
     }
 }
 
-// What a screen reader hears of the status while an action runs.
-std::vector<WString> g_announced;
-void CALLBACK NoteNameChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD, DWORD) {
-    if (window != g_state.statusLabel || object != OBJID_CLIENT) return;
+// What a screen reader is told: each event with the busy step it came in
+// and the name of what it is about.
+struct HeardEvent {
+    DWORD event;
+    HWND window;
+    BusyStep step;
+    WString name;
+};
+std::vector<HeardEvent> g_heard;
+void CALLBACK NoteEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD, DWORD) {
+    if (object != OBJID_CLIENT || !window) return;
     wchar_t text[256] = {};
     GetWindowTextW(window, text, 256);
-    g_announced.push_back(text);
+    g_heard.push_back({event, window, g_state.busy, text});
 }
 
-TEST_F(KeyboardTest, KeysPressedWhileApplyWaitsAreDroppedAndTheAnswerStays) {
-    GatewayReply slow = Reply(200, ModelList({"velm/deepseek-v4.1-flash"}));
-    slow.delayMs = 2500;
-    FakeGateway gateway(slow);
-    prefix.Track(prefix.roaming + L"\\Claude");
-    prefix.Track(prefix.roaming + L"\\Claude-3p");
-    prefix.Track(prefix.local + L"\\Claude");
-    prefix.Track(prefix.profile + L"\\.claude");
-    prefix.Track(prefix.profile + L"\\.claude.json");
-    window.TypeKey(L"sk-typed-ahead-0001");
-    g_announced.clear();
-    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, GetModuleHandleW(nullptr),
-                                         NoteNameChange, GetCurrentProcessId(), GetCurrentThreadId(),
-                                         WINEVENT_INCONTEXT);
+WString TextOf(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+// Actions that wait, with a hook inside the process that hears what a
+// screen reader would.
+class WaitingActionTest : public KeyboardTest {
+protected:
+    DWORD uiThread = GetCurrentThreadId();
+    HWINEVENTHOOK hook = nullptr;
+
+    void SetUp() override {
+        KeyboardTest::SetUp();
+        for (const WString& folder : {prefix.roaming + L"\\Claude", prefix.roaming + L"\\Claude-3p",
+                                      prefix.local + L"\\Claude", prefix.profile + L"\\.claude",
+                                      prefix.profile + L"\\.claude.json"}) {
+            prefix.Track(folder);
+        }
+        g_heard.clear();
+        hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_LIVEREGIONCHANGED, GetModuleHandleW(nullptr), NoteEvent,
+                               GetCurrentProcessId(), uiThread, WINEVENT_INCONTEXT);
+    }
+    void TearDown() override { UnhookWinEvent(hook); }
+
+    // The focus on the window's thread, asked from another one.
+    HWND FocusNow() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(uiThread, &info);
+        return info.hwndFocus;
+    }
+
+    static bool WaitForStep(BusyStep step) {
+        for (int i = 0; i < 1000; ++i) {
+            if (g_state.busy == step) return true;
+            Sleep(5);
+        }
+        return false;
+    }
+
+    static bool Heard(DWORD event, HWND window, BusyStep step, const WString& name) {
+        return std::any_of(g_heard.begin(), g_heard.end(), [&](const HeardEvent& heard) {
+            return heard.event == event && heard.window == window && heard.step == step && heard.name == name;
+        });
+    }
+
+    // The bare window never takes the focus from the start of the action:
+    // a reader would announce it between the control and the answer.
+    static bool BareWindowFocused() {
+        return std::any_of(g_heard.begin(), g_heard.end(), [](const HeardEvent& heard) {
+            return heard.event == EVENT_OBJECT_FOCUS && heard.window == g_state.mainHwnd;
+        });
+    }
+
+    size_t ScriptRuns() { return log.Lines(L"powershell_commands.txt").size(); }
+};
+
+TEST_F(WaitingActionTest, TheWaitForTheGatewayStopsBySpaceAndByEsc) {
+    for (WORD key : {VK_SPACE, VK_ESCAPE}) {
+        SCOPED_TRACE(key == VK_SPACE ? "Space" : "Esc");
+        GatewayReply slow = Reply(200, ModelList({"velm/deepseek-v4.1-flash"}));
+        slow.delayMs = 4000;
+        FakeGateway gateway(slow);
+        SetWindowTextW(g_state.keyEdit, L"sk-stop-waiting-0001");
+        SetFocus(g_state.keyEdit);
+        const size_t runsBefore = ScriptRuns();
+        HWND focusWhileChecking = nullptr;
+        bool othersRefused = false;
+        std::thread user([&] {
+            if (!WaitForStep(BusyStep::CheckingKey)) return;
+            Sleep(300);
+            focusWhileChecking = FocusNow();
+            othersRefused = !IsWindowEnabled(g_state.keyEdit) && !IsWindowEnabled(g_state.resetButton) &&
+                            IsWindowEnabled(g_state.applyButton);
+            PressKey(key);
+        });
+        MessageBoxWatcher boxes;
+        const ULONGLONG start = GetTickCount64();
+        Key(VK_RETURN);
+        user.join();
+
+        EXPECT_LT(GetTickCount64() - start, 3500u) << "the wait went on to the gateway's answer";
+        EXPECT_EQ(focusWhileChecking, g_state.applyButton);
+        EXPECT_TRUE(othersRefused);
+        EXPECT_TRUE(Heard(EVENT_OBJECT_FOCUS, g_state.applyButton, BusyStep::CheckingKey, L"Dừng chờ"));
+        ExpectOneBox(boxes.Boxes(), UiText("stopped"), UiText("stop_t"), MB_ICONINFORMATION);
+        EXPECT_EQ(ScriptRuns() - runsBefore, 1u) << "a write followed the stop";
+        EXPECT_FALSE(PathExists(StatePath(classic)));
+        EXPECT_TRUE(IsWindow(g_state.mainHwnd)) << "Esc closed the window instead";
+        EXPECT_EQ(TextOf(g_state.applyButton), L"Á&p dụng");
+        EXPECT_EQ(GetFocus(), g_state.keyEdit) << "the focus comes back where it was";
+        EXPECT_FALSE(BareWindowFocused());
+    }
+}
+
+TEST_F(WaitingActionTest, WhileWritingKeysAreDroppedTheStatusHoldsTheFocusAndIsHeard) {
+    FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
+    SetWindowTextW(g_state.keyEdit, L"sk-typed-ahead-0001");
+    HWND focusWhileWriting = nullptr;
     bool refusedInput = false;
     COLORREF applyWhileBusy = 0;
     std::thread typist([&] {
-        Sleep(800);
+        if (!WaitForStep(BusyStep::Writing)) return;
+        focusWhileWriting = FocusNow();
         refusedInput = !IsWindowEnabled(g_state.applyButton) && !IsWindowEnabled(g_state.keyEdit);
         applyWhileBusy = ScreenPixel(g_state.mainHwnd, g_state.applyRect.left + 12, g_state.applyRect.top + 6);
         for (WORD key : {VK_RETURN, VK_RETURN, VK_RETURN, VK_TAB, VK_SPACE, VK_ESCAPE}) {
             PressKey(key);
-            Sleep(50);
+            Sleep(20);
         }
     });
     MessageBoxWatcher boxes({}, 1500);
     Key(VK_RETURN);
     typist.join();
-    UnhookWinEvent(hook);
 
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "one Apply, one answer";
+    EXPECT_EQ(Narrow(boxes.Boxes()[0].caption), Narrow(UiText("ok_t")));
     EXPECT_TRUE(boxes.Boxes()[0].stayedOpen) << "a key pressed before the box answered it";
     EXPECT_EQ(gateway.Requests().size(), 1u) << "one key check";
-    EXPECT_EQ(log.Lines(L"powershell_commands.txt").size(), 2u) << "the key check and one write";
-    EXPECT_TRUE(IsWindow(g_state.mainHwnd)) << "Esc pressed during the wait closed the window";
+    EXPECT_EQ(ScriptRuns(), 2u) << "the key check and one write";
+    EXPECT_TRUE(IsWindow(g_state.mainHwnd)) << "Esc pressed while writing closed the window";
     EXPECT_TRUE(refusedInput);
     EXPECT_NE(applyWhileBusy, Palette::Accent) << "Apply looked as if it took input";
-    const WString checking = WString(L"Trạng thái: ") + UiText("busy_key");
-    EXPECT_NE(std::find(g_announced.begin(), g_announced.end(), checking), g_announced.end()) << "not announced";
-    EXPECT_TRUE(IsWindowEnabled(g_state.applyButton));
+    EXPECT_EQ(focusWhileWriting, g_state.statusLabel);
+    const WString checking = L"Trạng thái: Đang kiểm tra key…";
+    const WString writing = L"Trạng thái: Đang ghi cấu hình…";
+    EXPECT_TRUE(Heard(EVENT_OBJECT_LIVEREGIONCHANGED, g_state.statusLabel, BusyStep::CheckingKey, checking));
+    EXPECT_TRUE(Heard(EVENT_OBJECT_LIVEREGIONCHANGED, g_state.statusLabel, BusyStep::Writing, writing));
+    EXPECT_TRUE(Heard(EVENT_OBJECT_FOCUS, g_state.statusLabel, BusyStep::Writing, writing));
+    EXPECT_TRUE(Heard(EVENT_OBJECT_LIVEREGIONCHANGED, g_state.statusLabel, BusyStep::None,
+                      L"Trạng thái: Đã cấu hình — Key: ●●●●●●"));
+    EXPECT_FALSE(GetWindowLongW(g_state.statusLabel, GWL_STYLE) & WS_TABSTOP) << "the status stays in Tab order";
     EXPECT_EQ(GetFocus(), g_state.keyEdit) << "the focus comes back where it was";
+    EXPECT_FALSE(BareWindowFocused());
+}
+
+TEST_F(WaitingActionTest, TheFocusGoesStraightBackAfterEveryKindOfAnswer) {
+    prefix.MakeFile(StatePath(classic), BuildStateDocument("sk-configured-before-0001"));
+    RefreshStatus();
+    struct Case {
+        const char* name;
+        const wchar_t* typed;
+        HWND from;
+        WORD key;
+        int answer;
+        HWND after;
+    } cases[] = {
+        {"a refused key, from Apply", L"short", g_state.applyButton, VK_SPACE, IDOK, g_state.keyEdit},
+        {"a refused key, from the field", L"", g_state.keyEdit, VK_RETURN, IDOK, g_state.keyEdit},
+        {"the question answered No", L"sk-kept", g_state.resetButton, VK_SPACE, IDNO, g_state.resetButton},
+        {"a Reset", L"sk-kept", g_state.resetButton, VK_RETURN, IDYES, g_state.resetButton},
+        {"an Apply that went through", L"sk-applied-key-0001", g_state.applyButton, VK_SPACE, IDOK, g_state.applyButton},
+        {"Claude Desktop not found", L"sk-kept", g_state.openButton, VK_RETURN, IDOK, g_state.openButton},
+    };
+    FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        SetWindowTextW(g_state.keyEdit, row.typed);
+        SetFocus(row.from);
+        g_heard.clear();
+        MessageBoxWatcher boxes({row.answer, IDOK});
+        Key(row.key);
+        EXPECT_GE(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(GetFocus(), row.after);
+        EXPECT_FALSE(BareWindowFocused());
+        if (row.after == g_state.keyEdit) {
+            DWORD start = 1;
+            DWORD end = 0;
+            SendMessageW(g_state.keyEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(start, 0u);
+            EXPECT_EQ(end, static_cast<DWORD>(lstrlenW(row.typed))) << "the refused key is selected";
+        }
+        if (row.answer == IDYES) {
+            EXPECT_TRUE(Heard(EVENT_OBJECT_FOCUS, g_state.statusLabel, BusyStep::Removing,
+                              L"Trạng thái: Đang gỡ cấu hình…"));
+        }
+    }
+}
+
+TEST_F(KeyboardTest, ArrowKeysNeverLeaveAControl) {
+    for (HWND control : {g_state.showKeyBox, g_state.applyButton, g_state.resetButton, g_state.openButton,
+                         g_state.languageButton}) {
+        for (WORD arrow : {VK_RIGHT, VK_DOWN, VK_LEFT, VK_UP}) {
+            SetFocus(control);
+            Key(arrow);
+            EXPECT_EQ(GetFocus(), control) << "arrow " << arrow << " moved the focus from control " << GetDlgCtrlID(control);
+        }
+    }
+}
+
+TEST_F(KeyboardTest, ApplyStaysTheDefaultWhereverTheFocusIs) {
+    for (HWND control : {g_state.resetButton, g_state.languageButton, g_state.showKeyBox}) {
+        TabTo(control);
+        EXPECT_EQ(LOWORD(SendMessageW(g_state.mainHwnd, DM_GETDEFID, 0, 0)), ApplyButtonId);
+        EXPECT_EQ(GetWindowLongW(g_state.applyButton, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    }
+    // Enter on the check box is the default's: Apply answers, Show key stays.
+    MessageBoxWatcher boxes;
+    Key(VK_RETURN);
+    ExpectOneBox(boxes.Boxes(), L"Vui lòng nhập API key.", L"Thất bại", MB_ICONERROR);
+    EXPECT_FALSE(g_state.showKey);
+}
+
+TEST_F(KeyboardTest, SwitchingTheLanguageLeavesTheKeyFieldAsItIs) {
+    prefix.MakeFile(StatePath(classic), BuildStateDocument("sk-stored-on-disk-01"));
+    RefreshStatus();
+    ASSERT_EQ(window.KeyFieldText(), L"sk-stored-on-disk-01");
+    for (const wchar_t* typed : {L"", L"sk-half-typed"}) {
+        SetWindowTextW(g_state.keyEdit, typed);
+        TabTo(g_state.languageButton);
+        Key(VK_RETURN);
+        Key(VK_RETURN);
+        EXPECT_EQ(window.KeyFieldText(), typed);
+        EXPECT_EQ(g_state.UiLanguage, 1);
+    }
+    EXPECT_EQ(g_state.keyLine, L"Key: sk-stored-on-disk-01") << "the card still shows what is stored";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/apply_workflow.h"
 #include "engine/gateway_profile.h"
 #include "engine/status.h"
+#include "ui/window_dialog.h"
 #include "support/fake_gateway.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"

@@ -1,0 +1,81 @@
+#pragma once
+// How an action reaches the user. The engine says what happened and what it
+// asks; the window puts it into words and boxes, a test into a table.
+#include "host/managed_settings.h"
+#include "host/script_runner.h"
+#include "host/text_files.h"
+
+#include <utility>
+#include <vector>
+
+// What an action is doing, from its start until its answer is told.
+enum class BusyStep { None, CheckingKey, Writing, Removing };
+
+// While only the gateway's answer is awaited, the user may stop the wait;
+// once writing has begun, nothing stops it halfway.
+inline bool MayStopWaiting(BusyStep step) { return step == BusyStep::CheckingKey; }
+
+enum class AnswerKind {
+    // Apply
+    Applied,
+    KeyUpdated,
+    KeyEmpty,
+    KeyMalformed,
+    KeyNotDeepSeek,
+    KeyDenied,
+    // The user stopped the wait for the gateway: nothing was written.
+    Stopped,
+    WriteFailed,
+    // Claude Code's settings hold names that repeat or differ only in case.
+    ClaudeCodeRefused,
+    // Reset
+    ResetDone,
+    ResetValuesLeft,
+    ResetRefused,
+    ResetSettingsUnreadable,
+    ResetRecordUnreadable,
+    // A backup of the settings still holds a value of ours.
+    ResetBackupHolds,
+};
+
+// One answer, with what it names besides its kind.
+struct Answer {
+    Answer() = default;
+    explicit Answer(AnswerKind kind, WString file = {}) : kind(kind), file(std::move(file)) {}
+
+    AnswerKind kind = AnswerKind::WriteFailed;
+    // The file the answer is about: the unreadable settings or record, or
+    // the backup that still holds a value of ours.
+    WString file;
+    // Claude Desktop files that could not be read and were kept aside.
+    std::vector<WString> desktopBackups;
+    // Claude Code's unreadable settings and record, kept aside.
+    WString settingsBackup;
+    WString recordBackup;
+    // Claude Code's state file still holds a stored key.
+    bool storedKeyLeft = false;
+    // Settings of higher rank that decide instead of what was written.
+    std::vector<ManagedSource> deciding;
+};
+
+enum class Question { RemoveConfiguration };
+
+// What the machine holds, read from disk.
+struct MachineStatus {
+    // The key the configuration holds; empty when not configured.
+    WString savedKey;
+    std::vector<ManagedSource> deciding;
+};
+
+class UserDialog {
+public:
+    virtual void Tell(const Answer& answer) = 0;
+    virtual bool Ask(Question question) = 0;
+    virtual void Busy(BusyStep step) = 0;
+    virtual void StatusChanged(const MachineStatus& status) = 0;
+    // How the wait for the gateway hears that the user stopped it.
+    virtual WaitStop StopControl() = 0;
+
+protected:
+    ~UserDialog() = default;
+};

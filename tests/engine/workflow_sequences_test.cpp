@@ -1,0 +1,142 @@
+// Apply and Reset in sequence through the engine's dialog, with no window:
+// what each step says, what it shows while it runs, and what the machine
+// holds after it. The real scripts run under the prefix's PowerShell bridge.
+#include "engine/apply_workflow.h"
+#include "engine/claude_code_settings.h"
+#include "engine/gateway_profile.h"
+#include "engine/reset_workflow.h"
+#include "engine/status.h"
+#include "support/fake_gateway.h"
+#include "support/scripted_dialog.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+enum class Action { Apply, Reset };
+
+struct Step {
+    Action action;
+    // Apply: the typed key. Reset: empty.
+    const wchar_t* key = L"";
+    // Reset: the answer to its question.
+    bool yes = true;
+    // Apply: the user stops the wait for the gateway.
+    BusyStep stopAt = BusyStep::None;
+    // What it tells; nothing for a Reset the user declined.
+    std::optional<AnswerKind> answer;
+    std::vector<BusyStep> steps;
+    // The key the machine holds after it; empty for none.
+    const wchar_t* stored = L"";
+};
+
+struct Sequence {
+    const char* name;
+    GatewayReply gateway;
+    std::function<void(PrefixFixture&, const WString& settings)> before;
+    std::vector<Step> steps;
+};
+
+const std::vector<BusyStep> Checked = {BusyStep::CheckingKey};
+const std::vector<BusyStep> Written = {BusyStep::CheckingKey, BusyStep::Writing};
+const std::vector<BusyStep> Removed = {BusyStep::Removing};
+
+GatewayReply Models() { return Reply(200, ModelList({"velm/deepseek-v4.1-flash"})); }
+
+GatewayReply Slow() {
+    GatewayReply reply = Models();
+    reply.delayMs = 4000;
+    return reply;
+}
+
+void Nothing(PrefixFixture&, const WString&) {}
+
+const Sequence Sequences[] = {
+    {"first Apply, an update, then Reset", Models(), Nothing,
+     {{Action::Apply, L"sk-seq-first-0001", true, BusyStep::None, AnswerKind::Applied, Written, L"sk-seq-first-0001"},
+      {Action::Apply, L" sk-seq-second-0002 ", true, BusyStep::None, AnswerKind::KeyUpdated, Written,
+       L"sk-seq-second-0002"},
+      {Action::Reset, L"", true, BusyStep::None, AnswerKind::ResetDone, Removed, L""}}},
+    {"a declined Reset changes nothing", Models(), Nothing,
+     {{Action::Apply, L"sk-seq-kept-0001", true, BusyStep::None, AnswerKind::Applied, Written, L"sk-seq-kept-0001"},
+      {Action::Reset, L"", false, BusyStep::None, std::nullopt, {}, L"sk-seq-kept-0001"}}},
+    {"keys refused before the gateway is asked", Models(), Nothing,
+     {{Action::Apply, L" \t ", true, BusyStep::None, AnswerKind::KeyEmpty, {}, L""},
+      {Action::Apply, L"short", true, BusyStep::None, AnswerKind::KeyMalformed, {}, L""},
+      {Action::Apply, L"sk-YOUR_API_KEY", true, BusyStep::None, AnswerKind::KeyMalformed, {}, L""}}},
+    {"the gateway refuses the key", Reply(401, ModelList({"velm/deepseek-v4.1-flash"})), Nothing,
+     {{Action::Apply, L"sk-seq-refused-01", true, BusyStep::None, AnswerKind::KeyDenied, Checked, L""}}},
+    {"the gateway serves no DeepSeek model", Reply(200, ModelList({"claude-opus-5"})), Nothing,
+     {{Action::Apply, L"sk-seq-claude-01", true, BusyStep::None, AnswerKind::KeyNotDeepSeek, Checked, L""}}},
+    {"the user stops the wait", Slow(), Nothing,
+     {{Action::Apply, L"sk-seq-stopped-01", true, BusyStep::CheckingKey, AnswerKind::Stopped, Checked, L""}}},
+    {"Claude Code's settings are refused, then Reset", Models(),
+     [](PrefixFixture& prefix, const WString& settings) { prefix.MakeFile(settings, "{\"ENV\": {}, \"env\": {}}"); },
+     {{Action::Apply, L"sk-seq-clash-0001", true, BusyStep::None, AnswerKind::ClaudeCodeRefused, Written,
+       L"sk-seq-clash-0001"},
+      {Action::Reset, L"", true, BusyStep::None, AnswerKind::ResetRefused, Removed, L""}}},
+    {"Reset on a machine never configured", Models(), Nothing,
+     {{Action::Reset, L"", true, BusyStep::None, AnswerKind::ResetDone, Removed, L""}}},
+};
+
+class WorkflowSequenceTest : public ::testing::TestWithParam<Sequence> {
+protected:
+    PrefixFixture prefix;
+    HelperLog log{prefix};
+    WString settings = prefix.Track(prefix.profile + L"\\.claude") + L"\\settings.json";
+
+    WorkflowSequenceTest() {
+        for (const WString& folder : {prefix.local + L"\\Claude-3p", prefix.roaming + L"\\Claude",
+                                      prefix.roaming + L"\\Claude-3p", prefix.local + L"\\Claude",
+                                      prefix.roaming + L"\\Code", prefix.profile + L"\\.claude.json"}) {
+            prefix.Track(folder);
+        }
+    }
+};
+
+TEST_P(WorkflowSequenceTest, EachStepTellsOneAnswerAndLeavesTheMachineAsItSays) {
+    const Sequence& sequence = GetParam();
+    FakeGateway gateway(sequence.gateway);
+    sequence.before(prefix, settings);
+    int number = 0;
+    for (const Step& step : sequence.steps) {
+        SCOPED_TRACE("step " + std::to_string(++number));
+        ScriptedDialog dialog({step.yes}, step.stopAt);
+        const ULONGLONG start = GetTickCount64();
+        if (step.action == Action::Apply) {
+            RunApply(dialog, step.key);
+        } else {
+            RunReset(dialog);
+            ASSERT_EQ(dialog.asked.size(), 1u);
+        }
+        if (step.answer) {
+            ASSERT_EQ(dialog.told.size(), 1u);
+            EXPECT_EQ(dialog.told[0].kind, *step.answer);
+        } else {
+            EXPECT_TRUE(dialog.told.empty());
+        }
+        EXPECT_EQ(dialog.steps, step.steps);
+        EXPECT_EQ(FindSavedKey(), step.stored);
+        if (step.stopAt != BusyStep::None) {
+            EXPECT_LT(GetTickCount64() - start, 3000u) << "the stop was not heard";
+        }
+        if (!dialog.statuses.empty()) {
+            EXPECT_EQ(dialog.statuses.back().savedKey, step.stored);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, WorkflowSequenceTest, ::testing::ValuesIn(Sequences),
+                         [](const ::testing::TestParamInfo<Sequence>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             }
+                             return name;
+                         });
+
+}  // namespace

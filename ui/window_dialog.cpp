@@ -1,0 +1,185 @@
+#include "ui/window_dialog.h"
+
+#include "engine/status.h"
+#include "host/handles.h"
+#include "ui/startup.h"
+#include "ui/text_catalogue.h"
+#include "ui/window_controls.h"
+#include "ui/window_proc.h"
+#include "ui/window_state.h"
+
+namespace {
+
+const char* AnswerTextKey(AnswerKind kind) {
+    switch (kind) {
+        case AnswerKind::Applied: return "ok";
+        case AnswerKind::KeyUpdated: return "ok_update";
+        case AnswerKind::KeyEmpty: return "empty";
+        case AnswerKind::KeyMalformed: return "bad";
+        case AnswerKind::KeyNotDeepSeek: return "not_ds";
+        case AnswerKind::KeyDenied: return "denied";
+        case AnswerKind::Stopped: return "stopped";
+        case AnswerKind::WriteFailed: return "fail_w";
+        case AnswerKind::ClaudeCodeRefused: return "fail_cc";
+        case AnswerKind::ResetDone: return "rst_ok";
+        case AnswerKind::ResetValuesLeft: return "fail_w";
+        case AnswerKind::ResetRefused: return "rst_cc";
+        case AnswerKind::ResetSettingsUnreadable: return "rst_unread";
+        case AnswerKind::ResetRecordUnreadable: return "rst_rec";
+        case AnswerKind::ResetBackupHolds: return "rst_bak";
+    }
+    return "fail_w";
+}
+
+bool IsKeyRefusal(AnswerKind kind) {
+    return kind == AnswerKind::KeyEmpty || kind == AnswerKind::KeyMalformed || kind == AnswerKind::KeyNotDeepSeek ||
+           kind == AnswerKind::KeyDenied;
+}
+
+// What the answer adds beyond its first words: files that were set aside,
+// and a stored key that stays.
+WString NotesText(const Answer& answer) {
+    WString text;
+    for (const WString& backup : answer.desktopBackups) text += L"\n\n" + UiTextWith("n_desk_bak", backup);
+    if (!answer.settingsBackup.empty()) text += L"\n\n" + UiTextWith("n_cc_bak", answer.settingsBackup);
+    if (!answer.recordBackup.empty()) text += L"\n\n" + UiTextWith("n_rec_bak", answer.recordBackup);
+    if (answer.storedKeyLeft) text += L"\n\n" + WString(UiText("n_cc_key"));
+    return text;
+}
+
+// Success; or, when something must be read, the success with a warning that
+// says what: a managed setting that decides instead names who will not use
+// what was written and why.
+AnswerWords AppliedWords(const Answer& answer) {
+    const WString notes = NotesText(answer);
+    AnswerWords words{UiText(AnswerTextKey(answer.kind)) + notes, UiText("ok_t"), MB_ICONINFORMATION};
+    if (!answer.deciding.empty()) {
+        words.text += L"\n\n" + ManagedSourcesText(answer.deciding);
+        words.caption = UiText("warn_t");
+        words.icon = MB_ICONWARNING;
+    } else if (!notes.empty()) {
+        words.caption = UiText("note_t");
+        words.icon = MB_ICONWARNING;
+    }
+    return words;
+}
+
+bool AnyFor(const std::vector<ManagedSource>& sources, ManagedClient client) {
+    for (const ManagedSource& source : sources) {
+        if (source.client == client) return true;
+    }
+    return false;
+}
+
+WString Joined(const std::vector<WString>& names) {
+    WString joined;
+    for (const WString& name : names) joined += (joined.empty() ? L"" : L", ") + name;
+    return joined;
+}
+
+WString SourceSentence(const ManagedSource& source) {
+    const bool desktop = source.client == ManagedClient::ClaudeDesktop;
+    if (!source.readable) return UiTextWith(desktop ? "mg_desk_bad" : "mg_code_bad", source.where);
+    return desktop ? UiTextWith("mg_desk", source.where) : UiTextWith("mg_code", source.where, Joined(source.names));
+}
+
+// Set while the user may stop the wait; the engine's wait ends on it.
+HANDLE StopEvent() {
+    static KernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    return event.Get();
+}
+
+// While the wait may be stopped, the window takes its input as ever: only
+// the control that stops it is enabled.
+void DeliverWhileWaiting(const MSG& message) { ProcessMessage(message); }
+
+void ShowMachineStatus(const MachineStatus& status) {
+    g_state.machine = status;
+    WordStatus();
+    ShowStateChange(StatusChanged);
+}
+
+class MainWindowDialog final : public UserDialog {
+public:
+    void Tell(const Answer& answer) override {
+        const AnswerWords words = WordAnswer(answer);
+        // The answer ends the busy state before its box opens: when the box
+        // closes, the focus goes straight back to a control that takes it.
+        SetBusyStep(BusyStep::None);
+        if (IsKeyRefusal(answer.kind)) FocusKeyField();
+        ShowBox(words.text, words.caption, MB_OK | words.icon);
+    }
+
+    bool Ask(Question) override {
+        if (ShowBox(UiText("rst_a"), UiText("rst_t"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) return false;
+        g_state.showKey = false;
+        ShowStateChange(KeyFieldCleared);
+        return true;
+    }
+
+    void Busy(BusyStep step) override {
+        if (MayStopWaiting(step)) ResetEvent(StopEvent());
+        SetBusyStep(step);
+    }
+
+    void StatusChanged(const MachineStatus& status) override { ShowMachineStatus(status); }
+
+    WaitStop StopControl() override { return {StopEvent(), DeliverWhileWaiting}; }
+};
+
+}  // namespace
+
+UserDialog& WindowDialog() {
+    static MainWindowDialog dialog;
+    return dialog;
+}
+
+int ShowBox(const WString& text, const WString& caption, UINT style) {
+    DropQueuedInput();
+    const int answer = MessageBoxW(g_state.mainHwnd, text.c_str(), caption.c_str(), style);
+    if (g_state.mainHwnd) RestoreFocus();
+    return answer;
+}
+
+void RequestStopWaiting() {
+    if (MayStopWaiting(g_state.busy)) SetEvent(StopEvent());
+}
+
+AnswerWords WordAnswer(const Answer& answer) {
+    switch (answer.kind) {
+        case AnswerKind::Applied:
+        case AnswerKind::KeyUpdated: return AppliedWords(answer);
+        case AnswerKind::ResetDone: {
+            WString text = UiText("rst_ok");
+            for (const WString& backup : answer.desktopBackups) text += L"\n\n" + UiTextWith("n_desk_bak", backup);
+            return {text, UiText("rst_d"), MB_ICONINFORMATION};
+        }
+        case AnswerKind::Stopped: return {UiText("stopped"), UiText("stop_t"), MB_ICONINFORMATION};
+        default: return {UiTextWith(AnswerTextKey(answer.kind), answer.file), UiText("fail"), MB_ICONERROR};
+    }
+}
+
+void RefreshStatus() { ShowMachineStatus(ReadMachineStatus()); }
+
+void WordStatus() {
+    const WString& key = g_state.machine.savedKey;
+    g_state.configured = !key.empty();
+    g_state.statusText = UiText(g_state.configured ? "signed" : "idle");
+    g_state.keyLine = g_state.configured ? KeyLinePrefix + key : WString();
+    g_state.managedLine = ManagedStatusLine(g_state.machine.deciding);
+}
+
+WString ManagedStatusLine(const std::vector<ManagedSource>& sources) {
+    const bool desktop = AnyFor(sources, ManagedClient::ClaudeDesktop);
+    const bool code = AnyFor(sources, ManagedClient::ClaudeCode);
+    if (desktop && code) return UiText("mg_line_b");
+    if (desktop) return UiText("mg_line_d");
+    if (code) return UiText("mg_line_c");
+    return {};
+}
+
+WString ManagedSourcesText(const std::vector<ManagedSource>& sources) {
+    WString text;
+    for (const ManagedSource& source : sources) text += SourceSentence(source) + L"\n\n";
+    return sources.empty() ? text : text + UiText("mg_ask");
+}
