@@ -10,7 +10,7 @@ export TWK_PWSH="$PWD/$build/tools/pwsh-inprocess"
 export TWK_CLAUDE="$PWD/$build/tools/claude"
 
 # Tests point the build at a fake gateway on the loopback address.
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-tests.cmake -DCMAKE_BUILD_TYPE=Release \
   -DTWK_GATEWAY_BASE_URL=http://127.0.0.1:47613 --log-level=WARNING --no-warn-unused-cli >/dev/null
 cmake/build.sh "$build"
 cmake/testbed.sh "$build" --helpers --virtual-display -- ctest --test-dir "$build" -j1 --output-on-failure "$@"

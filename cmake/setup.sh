@@ -3,7 +3,7 @@
 # quiet when everything is already there.
 set -euo pipefail
 
-packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine xvfb xdotool imagemagick googletest fonts-dejavu-core
+packages=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 mingw-w64-tools wine64 wine xvfb xdotool imagemagick googletest fonts-dejavu-core
   nlohmann-json3-dev libboost1.81-dev)
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,20 @@
+# Cross-compiles for 64-bit Windows with Debian's mingw-w64, in the thread
+# model that the including toolchain file names.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(TOOLCHAIN_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TOOLCHAIN_PREFIX}-gcc-${TWK_THREAD_MODEL})
+set(CMAKE_CXX_COMPILER ${TOOLCHAIN_PREFIX}-g++-${TWK_THREAD_MODEL})
+set(CMAKE_RC_COMPILER ${TOOLCHAIN_PREFIX}-windres)
+# Link-time optimisation needs the archiver that knows GCC's plugin.
+set(CMAKE_AR ${TOOLCHAIN_PREFIX}-gcc-ar-${TWK_THREAD_MODEL})
+set(CMAKE_RANLIB ${TOOLCHAIN_PREFIX}-gcc-ranlib-${TWK_THREAD_MODEL})
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TOOLCHAIN_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+find_program(WINE_PROGRAM wine REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
