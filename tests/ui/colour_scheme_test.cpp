@@ -132,4 +132,40 @@ TEST(ColourScheme, HighContrastPaintsWithTheSystemsColours) {
     }
 }
 
+// While an action runs, the key field, its label and Show key are painted as
+// out of use, in the palette and in high contrast alike.
+TEST(ColourScheme, WhatTakesNoInputWhileBusyLooksIt) {
+    MainWindowFixture window;
+    for (const bool highContrast : {false, true}) {
+        SCOPED_TRACE(highContrast ? "high contrast" : "palette");
+        MainWindowState state = g_state;
+        state.colours = SchemeFor(highContrast);
+        const RECT& hit = state.showKeyRect;
+        const struct {
+            const char* name;
+            RECT area;
+        } texts[] = {
+            {"the key field's label", Scaled(state, KeyLabelRect)},
+            {"Show key", RECT{hit.left, hit.top, hit.right + 40, hit.bottom}},
+        };
+        for (const BusyStep step : {BusyStep::None, BusyStep::Writing}) {
+            state.busy = step;
+            const PaintedWindow painted(state);
+            for (const auto& text : texts) {
+                int dimmed = 0;
+                for (LONG y = text.area.top; y < text.area.bottom; ++y) {
+                    for (LONG x = text.area.left; x < text.area.right; ++x) {
+                        dimmed += painted.At(x, y) == state.colours.disabledText;
+                    }
+                }
+                if (step == BusyStep::None) {
+                    EXPECT_EQ(dimmed, 0) << text.name << " looks out of use while idle";
+                } else {
+                    EXPECT_GT(dimmed, 0) << text.name << " looks as if it took input";
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -285,6 +285,7 @@ TEST_F(WaitingActionTest, TheWaitForTheGatewayStopsBySpaceAndByEsc) {
         bool othersRefused = false;
         std::thread user([&] {
             if (!WaitForStep(BusyStep::CheckingKey)) return;
+            // The step is set before the window has shown it.
             Sleep(300);
             focusWhileChecking = FocusNow();
             othersRefused = !IsWindowEnabled(g_state.keyEdit) && !IsWindowEnabled(g_state.resetButton) &&
@@ -318,6 +319,8 @@ TEST_F(WaitingActionTest, WhileWritingKeysAreDroppedTheStatusHoldsTheFocusAndIsH
     COLORREF applyWhileBusy = 0;
     std::thread typist([&] {
         if (!WaitForStep(BusyStep::Writing)) return;
+        // The step is set before the window has shown it.
+        for (int i = 0; i < 100 && FocusNow() != g_state.statusLabel; ++i) Sleep(5);
         focusWhileWriting = FocusNow();
         refusedInput = !IsWindowEnabled(g_state.applyButton) && !IsWindowEnabled(g_state.keyEdit);
         applyWhileBusy = ScreenPixel(g_state.mainHwnd, g_state.applyRect.left + 12, g_state.applyRect.top + 6);
