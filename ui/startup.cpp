@@ -1,19 +1,13 @@
 #include "ui/startup.h"
 
-#include "ui/app_icon.h"
+#include "ui/message_loop.h"
+#include "ui/window_resources.h"
 #include "ui/window_proc.h"
 #include "ui/window_state.h"
 
 #include <commctrl.h>
 
 namespace {
-
-constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-HFONT Font(const wchar_t* face, int height, int weight) {
-    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
-}
 
 // comctl32 is not one of the system's known DLLs: loaded by name at link
 // time, a copy planted beside the program would win.
@@ -28,33 +22,7 @@ void InitCommonControlsFromSystem() {
     init(&controls);
 }
 
-HICON LoadSquareIcon(int size) { return LoadAppIcon(size, size); }
-
-void LoadIcons(UINT dpi) {
-    g_state.bigIcon = LoadSquareIcon(SystemMetricForDpi(SM_CXICON, dpi));
-    if (!g_state.bigIcon) g_state.bigIcon = LoadSquareIcon(ScaleForDpi(48, dpi));
-    g_state.smallIcon = LoadSquareIcon(SystemMetricForDpi(SM_CXSMICON, dpi));
-    if (!g_state.smallIcon) g_state.smallIcon = g_state.bigIcon;
-    g_state.logoIcon = LoadSquareIcon(ScaleForDpi(40, dpi));
-    if (!g_state.logoIcon) g_state.logoIcon = g_state.bigIcon;
-}
-
-void CreateFonts(UINT dpi) {
-    const auto height = [dpi](int pixels) { return ScaleForDpi(pixels, dpi); };
-    g_state.BodyFont = Font(L"Segoe UI", height(15), 400);
-    g_state.SmallFont = Font(L"Segoe UI", height(13), 400);
-    g_state.TitleFont = Font(L"Segoe UI", height(20), 600);
-    g_state.ButtonFont = Font(L"Segoe UI", height(14), 600);
-    g_state.KeyFont = Font(L"Consolas", height(15), 400);
-    g_state.LogoFont = Font(L"Segoe UI", height(22), 700);
-}
-
-void DeleteFonts() {
-    for (HFONT font : {g_state.BodyFont, g_state.SmallFont, g_state.TitleFont, g_state.ButtonFont, g_state.KeyFont,
-                       g_state.LogoFont}) {
-        DeleteObject(font);
-    }
-}
+constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 void RegisterWindowClass(HINSTANCE instance) {
     WNDCLASSEXW windowClass{};
@@ -71,21 +39,6 @@ void RegisterWindowClass(HINSTANCE instance) {
 
 }  // namespace
 
-void CreateGdiObjects() {
-    g_state.dpi = SystemDpi();
-    CreateFonts(g_state.dpi);
-    LoadIcons(g_state.dpi);
-}
-
-void RecreateFonts() {
-    DeleteFonts();
-    CreateFonts(g_state.dpi);
-}
-
-void DeleteGdiObjects() {
-    DeleteFonts();
-}
-
 HWND CreateMainWindow(HINSTANCE instance) {
     RegisterWindowClass(instance);
     RECT frame{0, 0, ScaleForDpi(ClientWidth, g_state.dpi), ScaleForDpi(ClientHeight, g_state.dpi)};
@@ -101,55 +54,6 @@ HWND CreateMainWindow(HINSTANCE instance) {
     if (g_state.bigIcon) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(g_state.bigIcon));
     if (g_state.smallIcon) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(g_state.smallIcon));
     return window;
-}
-
-namespace {
-
-// As Windows does in a dialog: Alt shows the access keys, and the keys
-// that move the focus, an access key among them, show the focus ring too.
-void NoteKeyboardUse(const MSG& message) {
-    if (message.message == WM_SYSKEYDOWN) ShowKeyboardCues(false);
-    if (message.message == WM_SYSCHAR) ShowKeyboardCues(true);
-    if (message.message != WM_KEYDOWN) return;
-    switch (message.wParam) {
-        case VK_TAB:
-        case VK_LEFT:
-        case VK_RIGHT:
-        case VK_UP:
-        case VK_DOWN: ShowKeyboardCues(true); break;
-        default: break;
-    }
-}
-
-// Enter presses the focused button, as in a dialog. The window draws its
-// buttons, and the dialog keys would press the default one, Apply, instead.
-bool PressFocusedButton(const MSG& message) {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return false;
-    HWND focus = GetFocus();
-    for (HWND button : {g_state.resetButton, g_state.openButton, g_state.languageButton}) {
-        if (!focus || focus != button) continue;
-        SendMessageW(g_state.mainHwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(button));
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-void ProcessMessage(const MSG& message) {
-    if (g_state.mainHwnd) NoteKeyboardUse(message);
-    if (g_state.mainHwnd && PressFocusedButton(message)) return;
-    // The dialog keys: Tab, Enter for the default button, Esc, access keys.
-    if (g_state.mainHwnd && IsDialogMessageW(g_state.mainHwnd, const_cast<MSG*>(&message))) return;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-}
-
-int RunMessageLoop() {
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) ProcessMessage(message);
-    return static_cast<int>(message.wParam);
 }
 
 bool ShowRunningInstance() {

@@ -168,3 +168,13 @@ const wchar_t* UiText(const char* key) {
     }
     return L"";
 }
+
+const wchar_t* BusyText(BusyStep step) {
+    switch (step) {
+        case BusyStep::CheckingKey: return UiText("busy_key");
+        case BusyStep::Writing: return UiText("busy_write");
+        case BusyStep::Removing: return UiText("busy_reset");
+        case BusyStep::None: break;
+    }
+    return L"";
+}

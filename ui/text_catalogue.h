@@ -1,12 +1,15 @@
 #pragma once
 // Every text the program shows, in Vietnamese and English.
 
+#include "engine/user_dialog.h"
 #include "host/text_files.h"
 
 #include <windows.h>
 
 // Text of key in the current language; "" for an unknown key, never null.
 const wchar_t* UiText(const char* key);
+// What the status area says for a busy step.
+const wchar_t* BusyText(BusyStep step);
 // The same text with %1 and %2 replaced by first and second.
 WString UiTextWith(const char* key, const WString& first, const WString& second = {});
 

@@ -142,7 +142,9 @@ DRAWITEMSTRUCT DrawItemFor(HWND button, HDC dc) {
     return item;
 }
 
-void PaintAsOwnerDrawn(HDC dc, HWND button) { DrawOwnerButton(DrawItemFor(button, dc)); }
+void PaintAsOwnerDrawn(HDC dc, HWND button) {
+    DrawOwnerButton(DrawItemFor(button, dc), HitIdOfControl(GetDlgCtrlID(button)));
+}
 
 // The dialog keys make whichever push button has the focus the default,
 // and take it from the others; Apply stays the default whatever has it.
@@ -244,16 +246,6 @@ void NameControls() {
     SetText(g_state.versionLabel, VersionText);
     SetText(g_state.gatewayLabel, UiText("gw"));
     UpdateStatusText();
-}
-
-const wchar_t* BusyText(BusyStep step) {
-    switch (step) {
-        case BusyStep::CheckingKey: return UiText("busy_key");
-        case BusyStep::Writing: return UiText("busy_write");
-        case BusyStep::Removing: return UiText("busy_reset");
-        case BusyStep::None: break;
-    }
-    return L"";
 }
 
 // A screen reader speaks a changed name of the focused control, and of a

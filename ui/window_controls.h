@@ -33,8 +33,6 @@ void NameControls();
 // The status text control's text from the status fields, or from the busy
 // step while an action runs; a change is announced to screen readers.
 void UpdateStatusText();
-// What the status area says for a busy step.
-const wchar_t* BusyText(BusyStep step);
 // The managed line from the state: shown with its text, or hidden.
 void ShowManagedLine();
 // The key found on disk into an empty key field, selected.

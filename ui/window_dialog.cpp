@@ -2,10 +2,9 @@
 
 #include "engine/status.h"
 #include "host/handles.h"
-#include "ui/startup.h"
+#include "ui/message_loop.h"
 #include "ui/text_catalogue.h"
 #include "ui/window_controls.h"
-#include "ui/window_proc.h"
 #include "ui/window_state.h"
 
 namespace {

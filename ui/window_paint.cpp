@@ -2,7 +2,6 @@
 
 #include "host/handles.h"
 #include "ui/text_catalogue.h"
-#include "ui/window_controls.h"
 #include "ui/window_layout.h"
 
 #include <algorithm>
@@ -266,10 +265,9 @@ void PaintControlArea(HDC dc, HWND control) {
     PaintPart(dc, PlaceOf(control), g_state, [](HDC) {});
 }
 
-void DrawOwnerButton(const DRAWITEMSTRUCT& item) {
+void DrawOwnerButton(const DRAWITEMSTRUCT& item, int id) {
     const RECT place = PlaceOf(item.hwndItem);
     MainWindowState state = g_state;
-    const int id = HitIdOfControl(static_cast<int>(item.CtlID));
     if (item.itemState & ODS_SELECTED) state.pressedId = id;
     const bool focused = (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT);
     const int corner = Px(state, id == HitId::Language ? 8 : 10);

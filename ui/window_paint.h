@@ -9,9 +9,10 @@
 void PaintWindow(HDC dc, const RECT& client, const MainWindowState& state);
 // WM_PAINT: PaintWindow through one off-screen bitmap.
 void OnPaint(HWND window);
-// WM_DRAWITEM for a button: the window's picture at the button's place,
-// pressed while the keyboard holds it down, and the focus ring.
-void DrawOwnerButton(const DRAWITEMSTRUCT& item);
+// WM_DRAWITEM for the button of area id (HitId): the window's picture at
+// the button's place, pressed while the keyboard holds it down, and the
+// focus ring.
+void DrawOwnerButton(const DRAWITEMSTRUCT& item, int id);
 // The window's picture at a child control's place, onto the control's DC.
 void PaintControlArea(HDC dc, HWND control);
 // WM_CTLCOLOREDIT and WM_CTLCOLORSTATIC.

@@ -3,7 +3,8 @@
 #include "engine/apply_workflow.h"
 #include "engine/reset_workflow.h"
 #include "host/desktop_launcher.h"
-#include "ui/startup.h"
+#include "ui/message_loop.h"
+#include "ui/window_resources.h"
 #include "ui/text_catalogue.h"
 #include "ui/window_dialog.h"
 
@@ -229,6 +230,8 @@ LRESULT OnQueryEndSession(HWND window) {
     return FALSE;
 }
 
+void OnDrawItem(const DRAWITEMSTRUCT& item) { DrawOwnerButton(item, HitIdOfControl(static_cast<int>(item.CtlID))); }
+
 // High contrast switched on or off, or the system colours changed.
 void OnColoursChanged(HWND window) {
     g_state.colours = SchemeFor(HighContrastOn());
@@ -236,28 +239,6 @@ void OnColoursChanged(HWND window) {
 }
 
 }  // namespace
-
-void DropQueuedInput() {
-    const std::pair<UINT, UINT> inputRanges[] = {
-        {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
-    MSG message;
-    for (const auto& [first, last] : inputRanges) {
-        while (PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
-            // Peeking takes the quit message whatever the range: it goes back.
-            if (message.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return;
-            }
-        }
-    }
-}
-
-void ShowKeyboardCues(bool focusToo) {
-    if (!g_state.hideAccelerators && (!focusToo || !g_state.hideFocus)) return;
-    g_state.hideAccelerators = false;
-    if (focusToo) g_state.hideFocus = false;
-    InvalidateAll(g_state.mainHwnd);
-}
 
 namespace {
 
@@ -331,7 +312,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_KEYDOWN: OnKeyDown(wParam); return 0;
         case WM_CTLCOLOREDIT: return EditColours(reinterpret_cast<HDC>(wParam));
         case WM_CTLCOLORSTATIC: return StaticColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-        case WM_DRAWITEM: DrawOwnerButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+        case WM_DRAWITEM: OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
         case WM_COMMAND: OnCommand(window, LOWORD(wParam), HIWORD(wParam)); return 0;
         case DM_GETDEFID: return DefaultButton();
         case WM_NEXTDLGCTL: MoveFocus(window, wParam, lParam); return 0;

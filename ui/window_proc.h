@@ -16,8 +16,3 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 int HitTest(const MainWindowState& state, int x, int y);
 // Runs the action of a clickable area; nothing while another one runs.
 void RunAction(int id);
-// Drops the keys and clicks queued for this thread, so that none made while
-// an action waited runs after it.
-void DropQueuedInput();
-// The keyboard is in use: underlines show, and with focusToo the focus ring.
-void ShowKeyboardCues(bool focusToo);

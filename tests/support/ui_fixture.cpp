@@ -2,7 +2,9 @@
 
 #include "support/test_support.h"
 #include "ui/display_scale.h"
+#include "ui/message_loop.h"
 #include "ui/startup.h"
+#include "ui/window_resources.h"
 
 #include <gtest/gtest.h>
 

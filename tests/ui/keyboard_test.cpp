@@ -323,7 +323,12 @@ TEST_F(WaitingActionTest, WhileWritingKeysAreDroppedTheStatusHoldsTheFocusAndIsH
         for (int i = 0; i < 100 && FocusNow() != g_state.statusLabel; ++i) Sleep(5);
         focusWhileWriting = FocusNow();
         refusedInput = !IsWindowEnabled(g_state.applyButton) && !IsWindowEnabled(g_state.keyEdit);
-        applyWhileBusy = ScreenPixel(g_state.mainHwnd, g_state.applyRect.left + 12, g_state.applyRect.top + 6);
+        // Painted just after the focus moved.
+        for (int i = 0; i < 60; ++i) {
+            applyWhileBusy = ScreenPixel(g_state.mainHwnd, g_state.applyRect.left + 12, g_state.applyRect.top + 6);
+            if (applyWhileBusy != Palette::Accent) break;
+            Sleep(5);
+        }
         for (WORD key : {VK_RETURN, VK_RETURN, VK_RETURN, VK_TAB, VK_SPACE, VK_ESCAPE}) {
             PressKey(key);
             Sleep(20);
