@@ -1,5 +1,6 @@
 #include "ui/startup.h"
 
+#include "host/handles.h"
 #include "ui/message_loop.h"
 #include "ui/window_resources.h"
 #include "ui/window_proc.h"
@@ -56,21 +57,50 @@ HWND CreateMainWindow(HINSTANCE instance) {
     return window;
 }
 
+namespace {
+
+// Brings a shown window forward, with its open box in front; false when it
+// has gone meanwhile.
+bool BringForward(HWND running) {
+    if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+    // An open message box is what takes the keys.
+    SetForegroundWindow(GetLastActivePopup(running));
+    Sleep(100);
+    return IsWindow(running) && IsWindowVisible(running);
+}
+
+// Waits up to waitMs for the process of a window to end; true when it has.
+bool ProcessEnds(HWND window, DWORD waitMs) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+    if (!process.Valid()) {
+        Sleep(waitMs);
+        return !IsWindow(window);
+    }
+    return WaitForSingleObject(process.Get(), waitMs) == WAIT_OBJECT_0;
+}
+
+}  // namespace
+
 bool ShowRunningInstance() {
     // Owned by the first instance for its whole life; the system releases it.
     CreateMutexW(nullptr, FALSE, SingleInstanceMutexName);
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    // The first one may still be making its window, or be ending without one:
-    // then this one starts after all, rather than show nothing.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (HWND running = FindWindowW(WindowClassName, nullptr)) {
-            if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
-            // An open message box is what takes the keys.
-            SetForegroundWindow(GetLastActivePopup(running));
+    // The first one may still be making its window, be closing it (a closed
+    // window can linger hidden for seconds), or be ending without one: this
+    // one then starts after all, rather than show nothing.
+    int windowless = 0;
+    for (int slice = 0; slice < 100 && windowless < 20; ++slice) {
+        HWND running = FindWindowW(WindowClassName, nullptr);
+        if (!running) {
+            ++windowless;
             Sleep(100);
-            if (IsWindow(running)) return true;
+            continue;
         }
-        Sleep(100);
+        windowless = 0;
+        if (IsWindowVisible(running) && BringForward(running)) return true;
+        if (ProcessEnds(running, 100)) return false;
     }
     return false;
 }

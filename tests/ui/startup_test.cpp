@@ -130,6 +130,42 @@ TEST_F(StartupTest, ASecondStartLeavesOneWindow) {
     EXPECT_EQ(Close(), 0u);
 }
 
+// Where no window manager confirms a close, the first one's window lingers
+// hidden for seconds while its process ends: a start then waits for it and
+// shows a window of its own.
+TEST_F(StartupTest, AStartWhileTheFirstOneIsClosingShowsItsOwnWindow) {
+    WString commandLine = L"\"" + HelperPath(L"closing_instance.exe") + L"\" 1500";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &started));
+    CloseHandle(started.hThread);
+    KernelHandle closing(started.hProcess);
+    HWND lingering = nullptr;
+    for (int i = 0; i < 100 && !lingering; ++i) {
+        Sleep(20);
+        lingering = FindWindowW(WindowClassName, WindowTitle);
+    }
+    ASSERT_NE(lingering, nullptr);
+    ASSERT_FALSE(IsWindowVisible(lingering));
+
+    process = StartAnother();
+    ASSERT_TRUE(process.Valid());
+    for (int i = 0; i < 200 && !window; ++i) {
+        Sleep(50);
+        HWND found = FindWindowW(WindowClassName, WindowTitle);
+        if (found && IsWindowVisible(found)) window = found;
+    }
+    ASSERT_NE(window, nullptr) << "the start ended without a window";
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    EXPECT_EQ(owner, GetProcessId(process.Get()));
+    EXPECT_EQ(WaitForSingleObject(closing.Get(), 0), WAIT_OBJECT_0) << "it showed before the first one ended";
+    Sleep(300);
+    EXPECT_EQ(Close(), 0u);
+}
+
 // Whatever asks the window to close while Apply or Reset waits: the action
 // finishes and its answer is shown, then the program ends.
 TEST_F(StartupTest, ACloseDuringAnActionComesAfterItsAnswer) {
