@@ -73,12 +73,17 @@ double OwnWorkMilliseconds() {
     return Milliseconds([] {
         RootList roots;
         FindConfigRoots(roots);
-        AnyRootHasGatewayProfile(roots);
+        AnyRootCompleted(roots);
         StopClaudeDesktop();
         std::vector<WString> backups;
+        std::vector<WString> held;
         WriteDeveloperSettings(CollectDeveloperSettingsPaths(), backups);
         const Utf8String escaped = JsonEscape("sk-benchmark-instant");
-        for (const WString& root : roots) WriteRootFiles(root, BuildGatewayProfileDocument(escaped), escaped, backups);
+        for (const WString& root : roots) {
+            if (WriteRootFiles(root, BuildGatewayProfileDocument(escaped), backups, held)) {
+                WriteUtf8File(StatePath(root), BuildStateDocument(escaped));
+            }
+        }
         RefreshStatus();
         FindDecidingSources();
     });
@@ -148,7 +153,12 @@ void MeasureRealApply() {
         RootList roots;
         FindConfigRoots(roots);
         const Utf8String escaped = JsonEscape(WideToUtf8(key));
-        for (const WString& root : roots) WriteRootFiles(root, BuildGatewayProfileDocument(escaped), escaped, backups);
+        std::vector<WString> held;
+        for (const WString& root : roots) {
+            if (WriteRootFiles(root, BuildGatewayProfileDocument(escaped), backups, held)) {
+                WriteUtf8File(StatePath(root), BuildStateDocument(escaped));
+            }
+        }
     });
     const double claudeCode = Milliseconds([&] { ApplyClaudeCodeSettings(key, false); });
     std::printf("Apply with PowerShell 7 and the fake gateway: key check %.0f ms, Claude Desktop files %.0f ms, "

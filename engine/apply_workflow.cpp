@@ -39,21 +39,47 @@ bool VerifyKey(UserDialog& dialog, const WString& key) {
 
 void TellFailure(UserDialog& dialog, AnswerKind kind) { dialog.Tell(Answer(kind)); }
 
-bool WriteAllRoots(const WString& key, std::vector<WString>& backups) {
-    RootList roots;
-    FindConfigRoots(roots);
-    const Utf8String escapedKey = JsonEscape(WideToUtf8(key));
+AnswerKind ClaudeCodeFailure(ClaudeCodeWrite outcome) {
+    switch (outcome) {
+        case ClaudeCodeWrite::Refused: return AnswerKind::ClaudeCodeRefused;
+        case ClaudeCodeWrite::ChangedMeanwhile: return AnswerKind::ClaudeCodeBusy;
+        default: return AnswerKind::WriteFailed;
+    }
+}
+
+std::vector<WrittenRoot> WriteAllRoots(const RootList& roots, std::string_view escapedKey, Answer& answer) {
     const Utf8String profile = BuildGatewayProfileDocument(escapedKey);
-    bool anyConfigured = false;
-    for (const WString& root : roots) anyConfigured |= WriteRootFiles(root, profile, escapedKey, backups);
-    return anyConfigured;
+    std::vector<WrittenRoot> written;
+    for (const WString& root : roots) {
+        if (auto done = WriteRootFiles(root, profile, answer.desktopBackups, answer.heldFiles)) written.push_back(*done);
+    }
+    return written;
+}
+
+// The state files go last: each marks a root whose whole configuration,
+// Claude Code's included, was written. False when none could be.
+bool WriteStateFiles(const std::vector<WrittenRoot>& written, std::string_view escapedKey) {
+    bool any = false;
+    for (const WrittenRoot& done : written) {
+        any |= WriteUtf8File(StatePath(done.root), BuildStateDocument(escapedKey, done.previousAppliedId));
+    }
+    return any;
+}
+
+// A failed step after Claude Desktop's files were written: the answer and
+// the status card say what was changed and what was not.
+void TellHalfDone(UserDialog& dialog, Answer answer, AnswerKind kind) {
+    answer.kind = kind;
+    answer.desktopWritten = true;
+    dialog.StatusChanged(ReadMachineStatus());
+    dialog.Tell(answer);
 }
 
 }  // namespace
 
-bool AnyRootHasGatewayProfile(const RootList& roots) {
+bool AnyRootCompleted(const RootList& roots) {
     for (const WString& root : roots) {
-        if (HasGatewayProvider(ReadUtf8File(ProfilePath(root)))) return true;
+        if (!FindJsonStringValue(ReadUtf8File(StatePath(root)), "key").empty()) return true;
     }
     return false;
 }
@@ -92,24 +118,47 @@ void WriteDeveloperSettings(const DeveloperSettingsPaths& list, std::vector<WStr
     for (int i = 0; i < list.count; ++i) {
         const WString& path = list.paths[i];
         if (path.find(L'\\') != WString::npos) CreateDirectoryChain(ParentFolder(path));
-        PutDesktopDocument(path, EnableDevTools(ReadFileIfReadable(path)), backups);
+        const DocumentRead before = ReadDocument(path);
+        const DocumentEdit edit = EnableDevTools(before);
+        // A file replaced whole is the backup's to give back.
+        if (!edit.changed || !PutDesktopDocument(path, edit, backups) || !edit.readable) continue;
+        const WString record = DevToolsRecordPath(path);
+        WriteUtf8File(record, BuildDevToolsRecord(before, edit.text, ReadDocument(record)));
     }
 }
 
-bool WriteRootFiles(const WString& root, std::string_view profile, std::string_view escapedKey,
-                    std::vector<WString>& backups) {
+void RestoreDeveloperSettings(const DeveloperSettingsPaths& list, std::vector<WString>& backups) {
+    for (int i = 0; i < list.count; ++i) {
+        const WString& path = list.paths[i];
+        const WString record = DevToolsRecordPath(path);
+        const DocumentRead known = ReadDocument(record);
+        if (known.outcome != ReadOutcome::Read) continue;
+        const DevToolsRestore restore = RestoreDevTools(ReadDocument(path), known);
+        const bool done = restore.deleteFile ? DeleteFileW(path.c_str()) != 0 : PutDesktopDocument(path, restore.edit, backups);
+        if (done) DeleteFileW(record.c_str());
+    }
+}
+
+std::optional<WrittenRoot> WriteRootFiles(const WString& root, std::string_view profile, std::vector<WString>& backups,
+                                          std::vector<WString>& held) {
     CreateDirectoryChain(root);
     CreateDirectoryChain(root + ConfigLibraryPiece);
-    if (!WriteUtf8File(ProfilePath(root), profile)) return false;
-    const DocumentEdit meta = ApplyToMeta(ReadFileIfReadable(MetaPath(root)));
-    if (!PutDesktopDocument(MetaPath(root), meta, backups)) return false;
+    // An index that cannot be read now could not select ours: the root is
+    // left alone, rather than hold a profile that nothing applies.
+    const DocumentRead index = ReadLibraryIndex(MetaPath(root));
+    if (index.outcome == ReadOutcome::Held) {
+        held.push_back(MetaPath(root));
+        return std::nullopt;
+    }
+    const DocumentEdit meta = ApplyToMeta(index);
+    if (!WriteUtf8File(ProfilePath(root), profile)) return std::nullopt;
+    if (!PutDesktopDocument(MetaPath(root), meta, backups)) return std::nullopt;
     // While ours is applied, the state file keeps what was applied before it.
     Utf8String previous = JsonEscape(meta.previousAppliedId);
     if (meta.previousAppliedId.empty()) {
         previous = JsonEscape(WideToUtf8(FindJsonStringValue(ReadUtf8File(StatePath(root)), PreviousAppliedIdName)));
     }
-    WriteUtf8File(StatePath(root), BuildStateDocument(escapedKey, previous));
-    return true;
+    return WrittenRoot{root, previous};
 }
 
 void RunApply(UserDialog& dialog, const WString& typed) {
@@ -121,20 +170,27 @@ void RunApply(UserDialog& dialog, const WString& typed) {
 
     RootList roots;
     FindConfigRoots(roots);
-    const bool isUpdate = AnyRootHasGatewayProfile(roots);
+    // An update only where an earlier Apply got to its end.
+    const bool isUpdate = AnyRootCompleted(roots);
 
-    StopClaudeDesktop();
     Answer answer(isUpdate ? AnswerKind::KeyUpdated : AnswerKind::Applied);
+    answer.desktopClosed = StopClaudeDesktop() > 0;
     WriteDeveloperSettings(CollectDeveloperSettingsPaths(), answer.desktopBackups);
-    if (!WriteAllRoots(key, answer.desktopBackups)) return TellFailure(dialog, AnswerKind::WriteFailed);
-    const ClaudeCodeWriteResult claudeCode = ApplyClaudeCodeSettings(key, !isUpdate);
-    if (claudeCode.outcome != ClaudeCodeWrite::Written) {
-        return TellFailure(dialog, claudeCode.outcome == ClaudeCodeWrite::Refused ? AnswerKind::ClaudeCodeRefused
-                                                                                  : AnswerKind::WriteFailed);
+    const Utf8String escapedKey = JsonEscape(WideToUtf8(key));
+    const std::vector<WrittenRoot> written = WriteAllRoots(roots, escapedKey, answer);
+    if (written.empty()) {
+        answer.kind = AnswerKind::WriteFailed;
+        return dialog.Tell(answer);
     }
+    const ClaudeCodeWriteResult claudeCode = ApplyClaudeCodeSettings(key, !isUpdate);
     answer.settingsBackup = claudeCode.settingsBackup;
     answer.recordBackup = claudeCode.recordBackup;
     answer.storedKeyLeft = claudeCode.storedKeyLeft;
+    if (claudeCode.outcome != ClaudeCodeWrite::Written) {
+        answer.file = ClaudeCodeSettingsPath();
+        return TellHalfDone(dialog, answer, ClaudeCodeFailure(claudeCode.outcome));
+    }
+    if (!WriteStateFiles(written, escapedKey)) return TellHalfDone(dialog, answer, AnswerKind::WriteFailed);
     const MachineStatus status = ReadMachineStatus();
     dialog.StatusChanged(status);
     answer.deciding = status.deciding;

@@ -14,6 +14,7 @@ namespace {
 // The write script's exit codes beside 0: settings it leaves alone, and
 // written with notes, which add their bits to the base.
 constexpr int WriteScriptRefused = 3;
+constexpr int WriteScriptChangedMeanwhile = 7;
 constexpr int WrittenWithNotes = 16;
 constexpr int NoteSettingsSetAside = 1;
 constexpr int NoteRecordSetAside = 2;
@@ -42,6 +43,7 @@ ClaudeCodeWriteResult WrittenResult(int notes) {
 ClaudeCodeWriteResult WriteResult(int exitCode) {
     if (exitCode == 0) return {ClaudeCodeWrite::Written, {}, {}, false};
     if (exitCode == WriteScriptRefused) return {ClaudeCodeWrite::Refused, {}, {}, false};
+    if (exitCode == WriteScriptChangedMeanwhile) return {ClaudeCodeWrite::ChangedMeanwhile, {}, {}, false};
     const int notes = exitCode - WrittenWithNotes;
     if (notes > 0 && notes <= (NoteSettingsSetAside | NoteRecordSetAside | NoteStoredKeyLeft)) return WrittenResult(notes);
     return {ClaudeCodeWrite::Failed, {}, {}, false};
@@ -65,15 +67,18 @@ void RemoveExtensionStorage() {
     if (base.empty()) return;
     for (const wchar_t* suffix : ExtensionStorageFolders) {
         const WString path = base + suffix;
-        if (PathExists(path)) DeleteFolderTree(path);
+        if (PathExists(path)) RecycleFolderTree(path);
     }
 }
 
-ClaudeCodeClean CleanClaudeCodeSettings() {
-    // The address and model tell values of ours from the user's; the key
-    // is not needed, and does not go.
+ClaudeCodeClean CleanClaudeCodeSettings(const std::vector<Utf8String>& desktopTokens) {
+    // The address, the model and the keys' fingerprints tell values of ours
+    // from the user's; no key goes to the script.
+    Utf8String fingerprints;
+    for (const Utf8String& token : desktopTokens) fingerprints += (fingerprints.empty() ? "" : ",") + token;
     switch (RunClaudeCodeScript(ClaudeCodeCleanScript, {{L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl)},
-                                                        {L"TWK_MODEL", Utf8ToWide(GatewayModelId)}})) {
+                                                        {L"TWK_MODEL", Utf8ToWide(GatewayModelId)},
+                                                        {L"TWK_TOKEN_FINGERPRINTS", Utf8ToWide(fingerprints)}})) {
         case 0: return ClaudeCodeClean::Clean;
         case CleanRefused: return ClaudeCodeClean::Refused;
         case CleanRecordUnreadable: return ClaudeCodeClean::RecordUnreadable;

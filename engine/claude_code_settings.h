@@ -32,6 +32,9 @@ enum class ClaudeCodeWrite {
     // The settings hold names that repeat or differ only in case; they were
     // left as they are.
     Refused,
+    // Another program kept changing the settings while they were written:
+    // its changes stand, ours were not written.
+    ChangedMeanwhile,
     Failed,
 };
 
@@ -48,7 +51,7 @@ struct ClaudeCodeWriteResult {
 };
 
 // Writes the gateway entries; on a first Apply (clearExtensionStorage) the
-// editors' extension storage goes once they are written.
+// editors' extension storage goes to the Recycle Bin once they are written.
 ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage);
 void RemoveExtensionStorage();
 
@@ -67,7 +70,9 @@ enum class ClaudeCodeClean {
     // record.
     SettingsUnreadable,
 };
-ClaudeCodeClean CleanClaudeCodeSettings();
+// desktopTokens: fingerprints (SHA-256) of the keys Claude Desktop's files
+// held, which tell our token from the user's where no record says.
+ClaudeCodeClean CleanClaudeCodeSettings(const std::vector<Utf8String>& desktopTokens = {});
 
 // %USERPROFILE%\.claude\settings.json, as the scripts find it.
 WString ClaudeCodeSettingsPath();

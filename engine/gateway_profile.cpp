@@ -2,6 +2,7 @@
 
 #include "host/claude_desktop.h"
 #include "host/json_text.h"
+#include "host/script_runner.h"
 
 #include <windows.h>
 
@@ -124,10 +125,12 @@ std::optional<JsonValue> ParseMeta(std::string_view text) {
 
 }  // namespace
 
-DocumentEdit ApplyToMeta(const std::optional<Utf8String>& existing) {
-    if (!existing) return Unchanged();
-    if (IsBlank(*existing)) return {true, true, BuildMetaDocument(), {}};
-    std::optional<JsonValue> meta = ParseMeta(*existing);
+DocumentEdit ApplyToMeta(const DocumentRead& read) {
+    if (read.outcome == ReadOutcome::Held) return Unchanged();
+    if (read.outcome == ReadOutcome::Unreadable) return Replaced(BuildMetaDocument());
+    const Utf8String& existing = read.text;
+    if (IsBlank(existing)) return {true, true, BuildMetaDocument(), {}};
+    std::optional<JsonValue> meta = ParseMeta(existing);
     if (!meta) return Replaced(BuildMetaDocument());
 
     const Utf8String ours(GatewayProfileId);
@@ -142,15 +145,16 @@ DocumentEdit ApplyToMeta(const std::optional<Utf8String>& existing) {
     if (!listed) entries.push_back({{"id", ours}, {"name", Utf8String(ProfileDisplayName)}});
     (*meta)["appliedId"] = ours;
     (*meta)["entries"] = std::move(entries);
-    DocumentEdit edit = Edited(*meta, *existing);
+    DocumentEdit edit = Edited(*meta, existing);
     if (previous != ours) edit.previousAppliedId = previous;
     return edit;
 }
 
-DocumentEdit RemoveFromMeta(const std::optional<Utf8String>& existing, std::string_view restoredId) {
+DocumentEdit RemoveFromMeta(const DocumentRead& read, std::string_view restoredId) {
     const Utf8String ours(GatewayProfileId);
-    if (!existing || existing->find(ours) == Utf8String::npos) return Unchanged();
-    std::optional<JsonValue> meta = ParseJsonObject(*existing);
+    if (read.outcome != ReadOutcome::Read || read.text.find(ours) == Utf8String::npos) return Unchanged();
+    const Utf8String& existing = read.text;
+    std::optional<JsonValue> meta = ParseJsonObject(existing);
     const bool entriesListed = meta && meta->contains("entries");
     if (!meta || (entriesListed && !(*meta)["entries"].is_array())) return Replaced(ClearedMetaDocument);
     if (entriesListed) {
@@ -161,18 +165,72 @@ DocumentEdit RemoveFromMeta(const std::optional<Utf8String>& existing, std::stri
         (*meta)["entries"] = std::move(kept);
     }
     if (JsonStringMember(*meta, "appliedId") == ours) (*meta)["appliedId"] = Utf8String(restoredId);
-    return Edited(*meta, *existing);
+    return Edited(*meta, existing);
 }
 
-DocumentEdit EnableDevTools(const std::optional<Utf8String>& existing) {
-    if (!existing) return Unchanged();
-    if (IsBlank(*existing)) return {true, true, Utf8String(DeveloperSettingsDocument), {}};
-    std::optional<JsonValue> settings = ParseJsonObject(*existing);
+DocumentEdit EnableDevTools(const DocumentRead& read) {
+    if (read.outcome == ReadOutcome::Held) return Unchanged();
+    if (read.outcome == ReadOutcome::Unreadable) return Replaced(DeveloperSettingsDocument);
+    const Utf8String& existing = read.text;
+    if (IsBlank(existing)) return {true, true, Utf8String(DeveloperSettingsDocument), {}};
+    std::optional<JsonValue> settings = ParseJsonObject(existing);
     if (!settings) return Replaced(DeveloperSettingsDocument);
     const auto allowed = settings->find("allowDevTools");
     if (allowed != settings->end() && allowed->is_boolean() && allowed->get<bool>()) return Unchanged();
     (*settings)["allowDevTools"] = true;
-    return Edited(*settings, *existing);
+    return Edited(*settings, existing);
+}
+
+WString DevToolsRecordPath(const WString& settingsPath) {
+    return ParentFolder(settingsPath) + L"\\.tarnwick-devtools.json";
+}
+
+Utf8String BuildDevToolsRecord(const DocumentRead& before, std::string_view written, const DocumentRead& earlierRecord) {
+    // What stood before the first Apply stays what Reset gives back.
+    std::optional<JsonValue> record;
+    if (earlierRecord.outcome == ReadOutcome::Read) record = ParseJsonObject(earlierRecord.text);
+    // Changed by someone else since the last Apply: no longer only what
+    // Apply made, so never deleted.
+    if (record && Sha256Hex(before.text) != JsonStringMember(*record, "written")) (*record)["existed"] = true;
+    if (!record) {
+        record = JsonValue::object();
+        (*record)["existed"] = before.outcome != ReadOutcome::Missing;
+        const std::optional<JsonValue> settings = ParseJsonObject(before.text);
+        if (settings && settings->contains("allowDevTools")) (*record)["allowDevTools"] = (*settings)["allowDevTools"];
+    }
+    (*record)["written"] = Sha256Hex(written);
+    return JsonDocumentText(*record);
+}
+
+DevToolsRestore RestoreDevTools(const DocumentRead& current, const DocumentRead& record) {
+    const std::optional<JsonValue> known = ParseJsonObject(record.text);
+    if (current.outcome != ReadOutcome::Read || !known) return {Unchanged()};
+    const auto existed = known->find("existed");
+    const bool made = existed != known->end() && existed->is_boolean() && !existed->get<bool>();
+    if (made && Sha256Hex(current.text) == JsonStringMember(*known, "written")) return {Unchanged(), true};
+    std::optional<JsonValue> settings = ParseJsonObject(current.text);
+    if (!settings) return {Unchanged()};
+    const auto allowed = settings->find("allowDevTools");
+    // Switched since by the user or another program: theirs now.
+    if (allowed == settings->end() || !allowed->is_boolean() || !allowed->get<bool>()) return {Unchanged()};
+    if (known->contains("allowDevTools")) {
+        (*settings)["allowDevTools"] = (*known)["allowDevTools"];
+    } else {
+        settings->erase("allowDevTools");
+    }
+    return {Edited(*settings, current.text)};
+}
+
+DocumentRead ReadLibraryIndex(const WString& path) {
+    // Claude Desktop writes its index in a moment; what holds it longer is
+    // a program the user must close.
+    constexpr int HeldWaitSlices = 15;
+    DocumentRead read = ReadDocument(path);
+    for (int slice = 0; slice < HeldWaitSlices && read.outcome == ReadOutcome::Held; ++slice) {
+        WaitResponsively(nullptr, 100);
+        read = ReadDocument(path);
+    }
+    return read;
 }
 
 bool PutDesktopDocument(const WString& path, const DocumentEdit& edit, std::vector<WString>& backups) {

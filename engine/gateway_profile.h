@@ -39,18 +39,38 @@ struct DocumentEdit {
 };
 
 // Our entry added or updated, and applied. A missing or empty index
-// becomes BuildMetaDocument. existing is nothing for a file that is there
-// but cannot be read: it is left.
-DocumentEdit ApplyToMeta(const std::optional<Utf8String>& existing);
+// becomes BuildMetaDocument; one that cannot be read (too large, not JSON)
+// is kept as a backup and replaced by it. A held one is left.
+DocumentEdit ApplyToMeta(const DocumentRead& read);
 // Stands in for a library index that selected the gateway profile and can
 // no longer be read.
 inline constexpr std::string_view ClearedMetaDocument = "{\n  \"appliedId\": \"\",\n  \"entries\": []\n}\n";
 // Our entry taken out of the library index; while ours is applied,
 // restoredId is applied instead (empty: none). An index that does not name
-// our profile stays as it is.
-DocumentEdit RemoveFromMeta(const std::optional<Utf8String>& existing, std::string_view restoredId);
+// our profile, or cannot be read, stays as it is.
+DocumentEdit RemoveFromMeta(const DocumentRead& read, std::string_view restoredId);
 // allowDevTools set to true, every other setting kept.
-DocumentEdit EnableDevTools(const std::optional<Utf8String>& existing);
+DocumentEdit EnableDevTools(const DocumentRead& read);
+
+// What Apply changed in a developer-settings file, kept beside it so that
+// Reset can give it back.
+WString DevToolsRecordPath(const WString& settingsPath);
+// The record of an edit from before to written: whether the file existed
+// and its earlier allowDevTools, which an earlier record keeps, and the
+// fingerprint of what was written.
+Utf8String BuildDevToolsRecord(const DocumentRead& before, std::string_view written, const DocumentRead& earlierRecord);
+// What Reset makes of the file by its record, while allowDevTools is still
+// ours: the member set back or taken out, or, for a file that Apply made
+// and nobody changed since, its deletion.
+struct DevToolsRestore {
+    DocumentEdit edit;
+    bool deleteFile = false;
+};
+DevToolsRestore RestoreDevTools(const DocumentRead& current, const DocumentRead& record);
+
+// Reads a library index; while another program holds it open, waits for it
+// a little (the window stays responsive), then says it is held.
+DocumentRead ReadLibraryIndex(const WString& path);
 
 // Puts an edit in place; an unreadable document is first kept as a numbered
 // backup, whose path is added to backups. False when the file could not be

@@ -1,5 +1,6 @@
 #include "engine/reset_workflow.h"
 
+#include "engine/apply_workflow.h"
 #include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"
 #include "engine/status.h"
@@ -7,6 +8,8 @@
 #include "host/config_roots.h"
 
 #include <windows.h>
+
+#include <utility>
 
 namespace {
 
@@ -20,27 +23,57 @@ Utf8String ProfileToRestore(const WString& root) {
 
 // True when neither the profile nor the state file is left: a file that
 // another program holds open can be neither deleted nor read, and still
-// holds the key.
-bool RemoveRootFiles(const WString& root, std::vector<WString>& backups) {
+// holds the key. With the library index held, nothing is touched: it would
+// go on selecting a deleted profile, and the state file knows what it
+// selected before.
+bool RemoveRootFiles(const WString& root, std::vector<WString>& backups, std::vector<WString>& held) {
     const WString profile = ProfilePath(root);
     const WString state = StatePath(root);
-    const Utf8String restored = ProfileToRestore(root);
-    PutDesktopDocument(MetaPath(root), RemoveFromMeta(ReadFileIfReadable(MetaPath(root)), restored), backups);
+    const DocumentRead index = ReadLibraryIndex(MetaPath(root));
+    if (index.outcome == ReadOutcome::Held) {
+        held.push_back(MetaPath(root));
+        return false;
+    }
+    PutDesktopDocument(MetaPath(root), RemoveFromMeta(index, ProfileToRestore(root)), backups);
     DeleteFileW(profile.c_str());
     DeleteFileW(state.c_str());
     return !PathExists(profile) && !PathExists(state);
 }
 
+// Fingerprints of the keys that Claude Desktop's files hold: where no record
+// says which token is ours, one with such a key is.
+std::vector<Utf8String> DesktopKeyFingerprints(const RootList& roots) {
+    std::vector<Utf8String> fingerprints;
+    for (const WString& root : roots) {
+        const std::pair<WString, const char*> stored[] = {{StatePath(root), "key"},
+                                                         {ProfilePath(root), "inferenceGatewayApiKey"}};
+        for (const auto& [file, name] : stored) {
+            const WString key = FindJsonStringValue(ReadUtf8File(file), name);
+            if (!key.empty()) fingerprints.push_back(Sha256Hex(WideToUtf8(key)));
+        }
+    }
+    return fingerprints;
+}
+
+// Whether this tool configured the machine: the editors' extension storage
+// is then its to take.
+bool AppliedHere(const RootList& roots) {
+    for (const WString& root : roots) {
+        if (PathExists(ProfilePath(root)) || PathExists(StatePath(root))) return true;
+    }
+    return PathExists(ClaudeCodeRecordPath());
+}
+
 // The one answer of a Reset that went through: what is left and why, or
 // done, with any file that was kept as a backup.
-Answer ResetAnswer(bool rootsClean, bool keyLeft, ClaudeCodeClean claudeCode, const std::vector<Utf8String>& tokens,
+Answer ResetAnswer(bool keyLeft, ClaudeCodeClean claudeCode, const std::vector<Utf8String>& tokens,
                    std::vector<WString> backups) {
     if (claudeCode == ClaudeCodeClean::Refused) return Answer(AnswerKind::ResetRefused);
     if (claudeCode == ClaudeCodeClean::SettingsUnreadable) return Answer(AnswerKind::ResetSettingsUnreadable, ClaudeCodeSettingsPath());
     if (claudeCode == ClaudeCodeClean::RecordUnreadable) return Answer(AnswerKind::ResetRecordUnreadable, ClaudeCodeRecordPath());
     // A file that could not be deleted or cleaned still holds the key: that
     // is no reset.
-    if (keyLeft || !rootsClean || claudeCode != ClaudeCodeClean::Clean) return Answer(AnswerKind::ResetValuesLeft);
+    if (keyLeft || claudeCode != ClaudeCodeClean::Clean) return Answer(AnswerKind::ResetValuesLeft);
     if (WString backup = FindSettingsBackupHoldingOurValues(tokens); !backup.empty()) {
         return Answer(AnswerKind::ResetBackupHolds, std::move(backup));
     }
@@ -57,15 +90,24 @@ void RunReset(UserDialog& dialog) {
     dialog.Busy(BusyStep::Removing);
     RootList roots;
     FindConfigRoots(roots);
-    std::vector<WString> backups;
+    const bool applied = AppliedHere(roots);
+    const std::vector<Utf8String> desktopTokens = DesktopKeyFingerprints(roots);
+    Answer left(AnswerKind::ResetValuesLeft);
     bool rootsClean = true;
-    for (const WString& root : roots) rootsClean &= RemoveRootFiles(root, backups);
-    RemoveExtensionStorage();
+    for (const WString& root : roots) rootsClean &= RemoveRootFiles(root, left.desktopBackups, left.heldFiles);
+    if (!rootsClean) {
+        // Claude Code keeps ours, and the record the user's own values, for
+        // the next Reset to give back whole.
+        dialog.StatusChanged(ReadMachineStatus());
+        return dialog.Tell(left);
+    }
+    RestoreDeveloperSettings(CollectDeveloperSettingsPaths(), left.desktopBackups);
     // The record goes with the clean-up; what it knows of our tokens is
     // needed after it, to look at the backups.
     const std::vector<Utf8String> tokens = RecordedTokenFingerprints();
-    const ClaudeCodeClean claudeCode = CleanClaudeCodeSettings();
+    const ClaudeCodeClean claudeCode = CleanClaudeCodeSettings(desktopTokens);
+    if (applied && claudeCode == ClaudeCodeClean::Clean) RemoveExtensionStorage();
     const MachineStatus status = ReadMachineStatus();
     dialog.StatusChanged(status);
-    dialog.Tell(ResetAnswer(rootsClean, !status.savedKey.empty(), claudeCode, tokens, std::move(backups)));
+    dialog.Tell(ResetAnswer(!status.savedKey.empty(), claudeCode, tokens, std::move(left.desktopBackups)));
 }

@@ -4,20 +4,38 @@
 #include "engine/gateway_profile.h"
 #include "host/config_roots.h"
 
-WString FindSavedKey() {
+namespace {
+
+// The key the configuration holds, and whether an Apply finished writing
+// it: the state file, written last, names the key the profile holds.
+MachineStatus ReadStoredKey() {
     RootList roots;
     FindConfigRoots(roots);
+    MachineStatus status;
     for (const WString& root : roots) {
         // Most package roots do not exist: one look at the folder is cheaper
         // than two files that cannot be opened.
         if (!PathExists(root)) continue;
-        WString key = FindJsonStringValue(ReadUtf8File(StatePath(root)), "key");
-        if (key.empty()) key = FindJsonStringValue(ReadUtf8File(ProfilePath(root)), "inferenceGatewayApiKey");
-        if (!key.empty()) return key;
+        const WString stateKey = FindJsonStringValue(ReadUtf8File(StatePath(root)), "key");
+        const WString profileKey = FindJsonStringValue(ReadUtf8File(ProfilePath(root)), "inferenceGatewayApiKey");
+        if (!stateKey.empty() && (profileKey.empty() || profileKey == stateKey)) {
+            status.savedKey = stateKey;
+            status.complete = true;
+            return status;
+        }
+        if (status.savedKey.empty()) status.savedKey = profileKey.empty() ? stateKey : profileKey;
     }
-    return {};
+    return status;
 }
+
+}  // namespace
+
+WString FindSavedKey() { return ReadStoredKey().savedKey; }
 
 std::vector<ManagedSource> FindDecidingSources() { return FindManagedSources(GatewayEnvNames); }
 
-MachineStatus ReadMachineStatus() { return {FindSavedKey(), FindDecidingSources()}; }
+MachineStatus ReadMachineStatus() {
+    MachineStatus status = ReadStoredKey();
+    status.deciding = FindDecidingSources();
+    return status;
+}

@@ -6,12 +6,14 @@
 
 #include <vector>
 
-// The first stored key in root order; within a root the state file wins
-// over the profile. Empty when no root holds one.
+// The key of the first root that a finished Apply configured; else the
+// first key a root holds, that of the profile before the state file's.
+// Empty when no root holds one.
 WString FindSavedKey();
 
 // The sources that decide over what Apply writes (see FindManagedSources).
 std::vector<ManagedSource> FindDecidingSources();
 
-// The stored key and the sources that decide, as they stand now.
+// The stored key, whether an Apply finished writing it, and the sources that
+// decide, as they stand now.
 MachineStatus ReadMachineStatus();

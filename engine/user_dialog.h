@@ -28,6 +28,9 @@ enum class AnswerKind {
     WriteFailed,
     // Claude Code's settings hold names that repeat or differ only in case.
     ClaudeCodeRefused,
+    // Another program kept changing Claude Code's settings meanwhile; file
+    // names them.
+    ClaudeCodeBusy,
     // Reset
     ResetDone,
     ResetValuesLeft,
@@ -54,6 +57,13 @@ struct Answer {
     WString recordBackup;
     // Claude Code's state file still holds a stored key.
     bool storedKeyLeft = false;
+    // Library indexes that another program held open: nothing was written
+    // or removed in their folders.
+    std::vector<WString> heldFiles;
+    // An Apply that failed had already written Claude Desktop's files, and
+    // had closed Claude Desktop to write them.
+    bool desktopWritten = false;
+    bool desktopClosed = false;
     // Settings of higher rank that decide instead of what was written.
     std::vector<ManagedSource> deciding;
 };
@@ -64,6 +74,9 @@ enum class Question { RemoveConfiguration };
 struct MachineStatus {
     // The key the configuration holds; empty when not configured.
     WString savedKey;
+    // False while an Apply left it half done: Claude Desktop's files hold
+    // the key, but no Apply wrote its last file.
+    bool complete = false;
     std::vector<ManagedSource> deciding;
 };
 

@@ -32,19 +32,30 @@ Utf8String WideToUtf8(std::wstring_view text) {
     return bytes;
 }
 
-Utf8String ReadUtf8File(const WString& path) {
+DocumentRead ReadDocument(const WString& path) {
     FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid()) return {};
+    if (!file.Valid()) {
+        switch (GetLastError()) {
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_PATH_NOT_FOUND: return {ReadOutcome::Missing, {}};
+            case ERROR_SHARING_VIOLATION:
+            case ERROR_LOCK_VIOLATION: return {ReadOutcome::Held, {}};
+            default: return {ReadOutcome::Unreadable, {}};
+        }
+    }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > MaxReadFileSize) return {};
-
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > MaxReadFileSize) return {ReadOutcome::Unreadable, {}};
     Utf8String bytes(static_cast<size_t>(size.QuadPart), '\0');
     DWORD read = 0;
-    if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) read = 0;
+    if (!bytes.empty() && !ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
+        return {ReadOutcome::Unreadable, {}};
+    }
     bytes.resize(read);
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    return bytes;
+    return {ReadOutcome::Read, std::move(bytes)};
 }
+
+Utf8String ReadUtf8File(const WString& path) { return ReadDocument(path).text; }
 
 WString UnguessableName() {
     WString name;
@@ -67,20 +78,6 @@ bool WriteNewFile(const WString& path, std::string_view content) {
     file.Reset();
     DeleteFileW(path.c_str());
     return false;
-}
-
-std::optional<Utf8String> ReadFileIfReadable(const WString& path) {
-    Utf8String text = ReadUtf8File(path);
-    if (!text.empty()) return text;
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return text;
-        return std::nullopt;
-    }
-    const bool emptyFile = data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
-    if (emptyFile && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return text;
-    return std::nullopt;
 }
 
 // The new content goes to a file of its own beside the old one, which is
@@ -227,12 +224,12 @@ std::vector<WString> FindFolderNames(const WString& searchPath) { return FindNam
 
 std::vector<WString> FindFileNames(const WString& searchPath) { return FindNames(searchPath, false); }
 
-void DeleteFolderTree(const WString& path) {
+void RecycleFolderTree(const WString& path) {
     const WString source = path + L'\0';  // the list ends with two NULs
     SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
     operation.pFrom = source.c_str();
-    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
     SHFileOperationW(&operation);
 }
 

@@ -15,10 +15,24 @@ constexpr long long MaxReadFileSize = 4194304;
 WString Utf8ToWide(std::string_view bytes);
 Utf8String WideToUtf8(std::wstring_view text);
 
+// What reading a whole file found.
+enum class ReadOutcome {
+    Missing,
+    Read,
+    // Another program keeps it open for writing: it cannot be read now.
+    Held,
+    // Larger than MaxReadFileSize, a folder in its place, or no access.
+    Unreadable,
+};
+struct DocumentRead {
+    ReadOutcome outcome = ReadOutcome::Missing;
+    // The bytes, without a UTF-8 byte-order mark; empty unless Read.
+    Utf8String text;
+};
+// Reads the file sharing it with readers only, as a writer would expect.
+DocumentRead ReadDocument(const WString& path);
+// The text of ReadDocument; empty for a file that is missing or unreadable.
 Utf8String ReadUtf8File(const WString& path);
-// The bytes of a file as ReadUtf8File reads them, empty when there is no
-// file or an empty one; nothing when it is there but cannot be read whole.
-std::optional<Utf8String> ReadFileIfReadable(const WString& path);
 // Replaces the file in one step: it holds the old content or the new.
 bool WriteUtf8File(const WString& path, std::string_view content);
 // Creates the file and fills it; never opens one that is there already,
@@ -67,5 +81,6 @@ WString SaveBackup(const WString& path);
 // SHA-256 in lower-case hexadecimal; empty when the system cannot hash.
 Utf8String Sha256Hex(std::string_view bytes);
 
-// Deletes a folder and everything in it for good (no recycle bin), silently.
-void DeleteFolderTree(const WString& path);
+// Moves a folder and everything in it to the Recycle Bin, silently; where
+// the system keeps none, it is deleted.
+void RecycleFolderTree(const WString& path);

@@ -53,11 +53,17 @@ constexpr CatalogueEntry Catalogue[] = {
      L"Could not write config.\n\nQuit Claude Desktop and try again."},
     {"fail_cc",
      L"Không sửa được ~\\.claude\\settings.json: tệp có những tên mục trùng nhau, hoặc chỉ khác nhau ở chữ hoa, "
-     L"chữ thường (ví dụ \"env\" và \"ENV\"). Claude Code sẽ không đọc được cấu hình ghi vào đó, nên Tarnwick để "
+     L"chữ thường (ví dụ \"env\" và \"ENV\"), hoặc tên mà Windows PowerShell không giữ được (tên rỗng, PSObject). "
+     L"Claude Code sẽ không đọc được cấu hình ghi vào đó, nên Tarnwick để "
      L"nguyên tệp.\n\nSửa tệp cho mỗi tên chỉ còn một lần rồi bấm Áp dụng lại.",
      L"Could not edit ~\\.claude\\settings.json: it has names that repeat or differ only in case (such as \"env\" "
-     L"and \"ENV\"). Claude Code would not read a configuration written there, so Tarnwick left the file as it "
+     L"and \"ENV\"), or names that Windows PowerShell cannot keep (an empty name, PSObject). Claude Code would not read a configuration written there, so Tarnwick left the file as it "
      L"was.\n\nFix the file so that each name appears once, then press Apply again."},
+    {"fail_busy",
+     L"Một chương trình khác (thường là Claude Code) cứ sửa %1 trong lúc Tarnwick ghi nó, nên Tarnwick không ghi "
+     L"đè lên: thay đổi của chương trình đó vẫn còn nguyên.\n\nĐóng Claude Code rồi bấm Áp dụng lại.",
+     L"Another program (usually Claude Code) kept changing %1 while Tarnwick was writing it, so Tarnwick did not "
+     L"write over it: that program's changes stand.\n\nQuit Claude Code, then press Apply again."},
     {"warn_t", L"Đã ghi, nhưng có thiết lập khác quyết định", L"Written, but something else decides"},
     {"mg_desk",
      L"Claude Desktop sẽ không dùng hồ sơ này: chính sách quản lý trong %1 được ưu tiên, và khi có nó, Claude "
@@ -85,8 +91,13 @@ constexpr CatalogueEntry Catalogue[] = {
     {"lang_name", L"&English", L"Tiếng &Việt"},
     {"status_name", L"Trạng thái", L"Status"},
     {"rst_t", L"Reset", L"Reset"},
-    {"rst_a", L"Xóa cấu hình DeepSeek của Claude Desktop + Claude Code trên máy này?",
-     L"Remove the DeepSeek config for Claude Desktop + Claude Code on this device?"},
+    {"rst_a",
+     L"Xóa cấu hình DeepSeek của Claude Desktop + Claude Code trên máy này?\n\nNếu Tarnwick đã cấu hình máy này, dữ "
+     L"liệu của tiện ích Claude Code trong VS Code, Cursor và các trình soạn thảo khác sẽ được chuyển vào Thùng rác "
+     L"(Recycle Bin), để bạn lấy lại được nếu cần.",
+     L"Remove the DeepSeek config for Claude Desktop + Claude Code on this device?\n\nIf Tarnwick configured this "
+     L"device, the Claude Code extension's storage in VS Code, Cursor and the other editors goes to the Recycle Bin, "
+     L"where you can get it back if you need it."},
     {"rst_ok", L"Đã reset.\n\nKhởi động lại Claude Desktop / reload VS Code nếu đang mở.",
      L"Reset done.\n\nRestart Claude Desktop / reload VS Code if open."},
     {"rst_d", L"Reset xong", L"Reset complete"},
@@ -99,11 +110,13 @@ constexpr CatalogueEntry Catalogue[] = {
     {"n_desk_bak", L"Tarnwick không đọc được một tệp của Claude Desktop, nên đã giữ nó ở %1 rồi ghi tệp mới.",
      L"Tarnwick could not read a file of Claude Desktop's, so it kept it as %1 and wrote a new one."},
     {"n_cc_bak",
-     L"Tarnwick không đọc được ~\\.claude\\settings.json (không phải JSON, không phải UTF-8, lồng quá sâu, hoặc "
-     L"\"env\" không phải object), nên đã giữ nó ở %1 rồi ghi tệp mới. Hook, quyền và các thiết lập khác của bạn "
+     L"Tarnwick không đọc được ~\\.claude\\settings.json (không phải JSON, không phải UTF-8, lồng quá sâu, \"env\" "
+     L"không phải object, hoặc JSON mà Windows PowerShell đọc khác đi: chú thích, dấu phẩy thừa, NaN, số quá lớn, "
+     L"surrogate lẻ), nên đã giữ nó ở %1 rồi ghi tệp mới. Hook, quyền và các thiết lập khác của bạn "
      L"nằm trong tệp đó: hãy chép những gì bạn cần sang settings.json.",
-     L"Tarnwick could not read ~\\.claude\\settings.json (not JSON, not UTF-8, nested too deep, or an \"env\" that "
-     L"is not an object), so it kept it as %1 and wrote a new one. Your hooks, permissions and other settings are "
+     L"Tarnwick could not read ~\\.claude\\settings.json (not JSON, not UTF-8, nested too deep, an \"env\" that is "
+     L"not an object, or JSON that Windows PowerShell reads otherwise: comments, trailing commas, NaN, numbers out of "
+     L"range, lone surrogates), so it kept it as %1 and wrote a new one. Your hooks, permissions and other settings are "
      L"in that file: copy what you need back into settings.json."},
     {"n_rec_bak",
      L"Không đọc được bản ghi các giá trị riêng của bạn cho Claude Code; Tarnwick đã giữ nó ở %1 và bắt đầu bản "
@@ -117,17 +130,18 @@ constexpr CatalogueEntry Catalogue[] = {
      L"edit (such as UTF-16), or could not be read. Claude Code may still use that key."},
     {"rst_cc",
      L"Không sửa được ~\\.claude\\settings.json: tệp có những tên mục trùng nhau, hoặc chỉ khác nhau ở chữ hoa, "
-     L"chữ thường (ví dụ \"env\" và \"ENV\"). Tarnwick để nguyên tệp, nên các mục gateway vẫn còn trong đó.\n\nSửa "
+     L"chữ thường (ví dụ \"env\" và \"ENV\"), hoặc tên mà Windows PowerShell không giữ được (tên rỗng, PSObject). "
+     L"Tarnwick để nguyên tệp, nên các mục gateway vẫn còn trong đó.\n\nSửa "
      L"tệp cho mỗi tên chỉ còn một lần rồi bấm Reset lại.",
      L"Could not edit ~\\.claude\\settings.json: it has names that repeat or differ only in case (such as \"env\" "
-     L"and \"ENV\"). Tarnwick left the file as it was, so its gateway entries are still there.\n\nFix the file so "
+     L"and \"ENV\"), or names that Windows PowerShell cannot keep (an empty name, PSObject). Tarnwick left the file as it was, so its gateway entries are still there.\n\nFix the file so "
      L"that each name appears once, then press Reset again."},
     {"rst_unread",
-     L"Không đọc hay sửa được %1 (không phải JSON, không phải UTF-8, lồng quá sâu, hoặc \"env\" không phải "
-     L"object), nên Tarnwick để nguyên tệp: các mục gateway có thể vẫn còn, và giá trị riêng của bạn chưa được trả "
+     L"Không đọc hay sửa được %1 (không phải JSON, không phải UTF-8, lồng quá sâu, \"env\" không phải object, "
+     L"hoặc JSON mà Windows PowerShell đọc khác đi), nên Tarnwick để nguyên tệp: các mục gateway có thể vẫn còn, và giá trị riêng của bạn chưa được trả "
      L"lại. Bản ghi các giá trị đó vẫn nằm ở tarnwick-originals.json bên cạnh.\n\nSửa tệp rồi bấm Reset lại.",
-     L"Could not read or edit %1 (not JSON, not UTF-8, nested too deep, or an \"env\" that is not an object), so "
-     L"Tarnwick left it as it was: gateway entries may still be in it, and your own values were not put back. "
+     L"Could not read or edit %1 (not JSON, not UTF-8, nested too deep, an \"env\" that is not an object, or JSON "
+     L"that Windows PowerShell reads otherwise), so Tarnwick left it as it was: gateway entries may still be in it, and your own values were not put back. "
      L"The record of them stays in tarnwick-originals.json beside it.\n\nFix the file, then press Reset again."},
     {"rst_rec",
      L"Không đọc được bản ghi các giá trị riêng của bạn cho Claude Code (%1). Tarnwick đã gỡ những giá trị nhận ra "
@@ -144,13 +158,31 @@ constexpr CatalogueEntry Catalogue[] = {
     {"stopped", L"Đã dừng chờ gateway. Chưa ghi gì: cấu hình vẫn như trước.",
      L"Stopped waiting for the gateway. Nothing was written: the configuration is as it was."},
     {"signed", L"Đã cấu hình", L"Configured"},
+    {"half", L"Chưa xong: bấm Áp dụng lại", L"Incomplete: press Apply again"},
+    {"n_held",
+     L"Một chương trình khác đang mở %1 (thường là Claude Desktop), nên Tarnwick không ghi gì vào thư mục đó. Đóng "
+     L"chương trình đó rồi bấm Áp dụng lại.",
+     L"Another program holds %1 open (usually Claude Desktop), so Tarnwick wrote nothing in that folder. Close that "
+     L"program, then press Apply again."},
+    {"n_held_rst",
+     L"Một chương trình khác đang mở %1 (thường là Claude Desktop), nên Tarnwick không gỡ gì ở thư mục đó, và để "
+     L"nguyên cấu hình của Claude Code để lần Reset sau trả lại đủ. Đóng chương trình đó rồi bấm Reset lại.",
+     L"Another program holds %1 open (usually Claude Desktop), so Tarnwick removed nothing in that folder, and left "
+     L"Claude Code's configuration for the next Reset to give back whole. Close that program, then press Reset "
+     L"again."},
+    {"n_half",
+     L"Tarnwick đã ghi cấu hình cho Claude Desktop, nhưng chưa ghi được cho Claude Code: cấu hình chưa xong. Sửa "
+     L"theo hướng dẫn trên rồi bấm Áp dụng lại.",
+     L"Claude Desktop's configuration was written, but Claude Code's was not: the configuration is incomplete. Fix "
+     L"what is said above, then press Apply again."},
+    {"n_closed", L"Claude Desktop đã được đóng để ghi cấu hình.", L"Claude Desktop was closed to write it."},
     {"key", L"API KEY", L"API KEY"},
     {"gw", L"Gateway: " GATEWAY_HOST L" · x-api-key", L"Gateway: " GATEWAY_HOST L" · x-api-key"},
     {"no_claude", L"Không tìm thấy Claude Desktop.\n\nTải tại " DOWNLOAD_ADDRESS,
      L"Claude Desktop not found.\n\nDownload: " DOWNLOAD_ADDRESS},
 };
 
-static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 58);
+static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 64);
 
 }  // namespace
 

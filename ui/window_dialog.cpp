@@ -20,6 +20,7 @@ const char* AnswerTextKey(AnswerKind kind) {
         case AnswerKind::Stopped: return "stopped";
         case AnswerKind::WriteFailed: return "fail_w";
         case AnswerKind::ClaudeCodeRefused: return "fail_cc";
+        case AnswerKind::ClaudeCodeBusy: return "fail_busy";
         case AnswerKind::ResetDone: return "rst_ok";
         case AnswerKind::ResetValuesLeft: return "fail_w";
         case AnswerKind::ResetRefused: return "rst_cc";
@@ -35,14 +36,20 @@ bool IsKeyRefusal(AnswerKind kind) {
            kind == AnswerKind::KeyDenied;
 }
 
-// What the answer adds beyond its first words: files that were set aside,
-// and a stored key that stays.
+bool IsResetAnswer(AnswerKind kind) { return kind >= AnswerKind::ResetDone; }
+
+// What the answer adds beyond its first words: files that were set aside
+// or held, a stored key that stays, and what a failed Apply had changed.
 WString NotesText(const Answer& answer) {
     WString text;
     for (const WString& backup : answer.desktopBackups) text += L"\n\n" + UiTextWith("n_desk_bak", backup);
+    const char* heldKey = IsResetAnswer(answer.kind) ? "n_held_rst" : "n_held";
+    for (const WString& held : answer.heldFiles) text += L"\n\n" + UiTextWith(heldKey, held);
     if (!answer.settingsBackup.empty()) text += L"\n\n" + UiTextWith("n_cc_bak", answer.settingsBackup);
     if (!answer.recordBackup.empty()) text += L"\n\n" + UiTextWith("n_rec_bak", answer.recordBackup);
     if (answer.storedKeyLeft) text += L"\n\n" + WString(UiText("n_cc_key"));
+    if (answer.desktopWritten) text += L"\n\n" + WString(UiText("n_half"));
+    if (answer.desktopWritten && answer.desktopClosed) text += L" " + WString(UiText("n_closed"));
     return text;
 }
 
@@ -148,13 +155,11 @@ AnswerWords WordAnswer(const Answer& answer) {
     switch (answer.kind) {
         case AnswerKind::Applied:
         case AnswerKind::KeyUpdated: return AppliedWords(answer);
-        case AnswerKind::ResetDone: {
-            WString text = UiText("rst_ok");
-            for (const WString& backup : answer.desktopBackups) text += L"\n\n" + UiTextWith("n_desk_bak", backup);
-            return {text, UiText("rst_d"), MB_ICONINFORMATION};
-        }
+        case AnswerKind::ResetDone: return {UiText("rst_ok") + NotesText(answer), UiText("rst_d"), MB_ICONINFORMATION};
         case AnswerKind::Stopped: return {UiText("stopped"), UiText("stop_t"), MB_ICONINFORMATION};
-        default: return {UiTextWith(AnswerTextKey(answer.kind), answer.file), UiText("fail"), MB_ICONERROR};
+        default:
+            return {UiTextWith(AnswerTextKey(answer.kind), answer.file) + NotesText(answer), UiText("fail"),
+                    MB_ICONERROR};
     }
 }
 
@@ -162,9 +167,9 @@ void RefreshStatus() { ShowMachineStatus(ReadMachineStatus()); }
 
 void WordStatus() {
     const WString& key = g_state.machine.savedKey;
-    g_state.configured = !key.empty();
-    g_state.statusText = UiText(g_state.configured ? "signed" : "idle");
-    g_state.keyLine = g_state.configured ? KeyLinePrefix + key : WString();
+    g_state.configured = !key.empty() && g_state.machine.complete;
+    g_state.statusText = UiText(g_state.configured ? "signed" : key.empty() ? "idle" : "half");
+    g_state.keyLine = key.empty() ? WString() : KeyLinePrefix + key;
     g_state.managedLine = ManagedStatusLine(g_state.machine.deciding);
 }
 

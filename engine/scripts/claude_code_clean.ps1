@@ -1,6 +1,10 @@
 $ErrorActionPreference = 'SilentlyContinue'
 $baseUrl = $env:TWK_BASE_URL
 $model = $env:TWK_MODEL
+# Fingerprints of the keys that Claude Desktop's profiles and state files
+# held: a token with one of them is ours even with no record.
+$desktopTokens = @()
+if (-not [string]::IsNullOrEmpty($env:TWK_TOKEN_FINGERPRINTS)) { $desktopTokens = $env:TWK_TOKEN_FINGERPRINTS.Split(',') }
 # Exit codes, each saying what is left and why.
 $exitValuesLeft = 2
 $exitAmbiguous = 3
@@ -31,11 +35,13 @@ function Test-GatewayEntries([string[]]$allowed) {
 }
 
 # Without a record that can be read, a value counts as ours only when it
-# is what Apply writes; the key and the switches, which the user may set
-# alike, only while the address is ours too.
+# is what Apply writes; the switches, which the user may set alike, only
+# while the address is ours too; the token also when Claude Desktop was
+# given the same key. ANTHROPIC_API_KEY, which Apply never writes, is the
+# user's.
 function Test-RecognisablyOurs([string]$name, $property, [bool]$urlOurs) {
     if ($null -eq $property -or $property.Value -isnot [string]) { return $false }
-    if ($name -eq 'ANTHROPIC_AUTH_TOKEN') { return $urlOurs }
+    if ($name -eq 'ANTHROPIC_AUTH_TOKEN') { return $urlOurs -or ($desktopTokens -ccontains (Get-Fingerprint $property.Value)) }
     $values = Get-GatewayValues '' $baseUrl $model
     if (-not $values.Contains($name) -or $property.Value -cne $values[$name]) { return $false }
     return $name -eq 'ANTHROPIC_BASE_URL' -or $values[$name] -ceq $model -or $urlOurs
@@ -45,8 +51,7 @@ function Test-RecognisablyOurs([string]$name, $property, [bool]$urlOurs) {
 #   Restore: the recorded original goes back, or the name goes.
 #   Keep: the value is the user's, and stays.
 function Get-Decision($record, [string]$name, $property, [bool]$urlOurs) {
-    if ($record.State -eq 'None') { return 'Restore' }
-    if ($record.State -eq 'Unreadable') {
+    if ($record.State -ne 'Readable') {
         if (Test-RecognisablyOurs $name $property $urlOurs) { return 'Restore' }
         return 'Keep'
     }
@@ -56,6 +61,8 @@ function Get-Decision($record, [string]$name, $property, [bool]$urlOurs) {
         return 'Keep'
     }
     if (Test-StillOurs $entry $property) { return 'Restore' }
+    # Ours taken out by hand: the user's own value still comes back.
+    if ($null -eq $property -and $entry.HasOriginal) { return 'Restore' }
     return 'Keep'
 }
 

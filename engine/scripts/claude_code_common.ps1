@@ -44,9 +44,11 @@ function Test-TooDeep($document) {
 # The member names of a JSON text as JSON sees them, which PowerShell's
 # objects cannot show: they ignore case and keep one of two equal names.
 #   Valid: the text is one object, as far as its brackets go.
-#   Ambiguous: two names of one object are equal when case is ignored, or a
-#     top-level name is "env" in another case. Claude Code would read such
-#     a file differently from any PowerShell object made of it.
+#   Ambiguous: two names of one object are equal when case is ignored, a
+#     top-level name is "env" in another case, or a name is one that
+#     PowerShell's objects cannot hold (empty, PSObject, pstypenames). Claude
+#     Code would read such a file differently from any PowerShell object made
+#     of it.
 #   EnvNames: every name inside a top-level member called env in any case.
 function Get-NameReport([string]$text) {
     $report = @{ Valid = $false; Ambiguous = $false; EnvNames = New-Object System.Collections.ArrayList }
@@ -81,6 +83,8 @@ function Get-NameReport([string]$text) {
         } elseif ($expectName -and $t.StartsWith('"')) {
             $name = [regex]::Unescape($t.Substring(1, $t.Length - 2))
             if (-not $frame.Names.Add($name)) { $report.Ambiguous = $true }
+            # No PowerShell object carries these names as they are.
+            if ($name -eq '' -or $name -eq 'PSObject' -or $name -eq 'pstypenames') { $report.Ambiguous = $true }
             if ($frames.Count -eq 1) {
                 $lastName = $name
                 if ($name -eq 'env' -and $name -cne 'env') { $report.Ambiguous = $true }
@@ -95,6 +99,59 @@ function Get-NameReport([string]$text) {
     return $report
 }
 
+# Whether text is plain JSON, which Windows PowerShell 5.1 and PowerShell 7
+# read alike and write back unchanged in meaning. PowerShell 7 also takes
+# comments and trailing commas, turns NaN and numbers beyond a double into
+# text, and a lone surrogate into U+FFFD; a UTF-16 file read as UTF-8 holds
+# NUL characters. Such text is set aside whole, on both versions.
+function Test-PlainJson([string]$text) {
+    if ($text.IndexOf([char]0) -ge 0) { return $false }
+    $tokens = [regex]::Matches($text, $jsonString + '|[{}\[\]:,]|[^\s{}\[\]:,"]+')
+    $previous = ''
+    foreach ($token in $tokens) {
+        $t = $token.Value
+        if ($t.StartsWith('"')) {
+            if (-not (Test-PlainString $t)) { return $false }
+        } elseif (($t -eq '}' -or $t -eq ']') -and $previous -eq ',') {
+            return $false
+        } elseif ($t.Length -gt 1 -or '{}[]:,'.IndexOf($t) -lt 0) {
+            if (-not (Test-PlainWord $t)) { return $false }
+        }
+        $previous = $t
+    }
+    return $true
+}
+
+# A quoted string with no raw control character and no lone surrogate.
+function Test-PlainString([string]$quoted) {
+    if ($quoted -match '[\x00-\x1f]') { return $false }
+    $units = [regex]::Matches($quoted, '\\u([0-9a-fA-F]{4})|\\.|[^\\]')
+    $pendingHigh = $false
+    foreach ($unit in $units) {
+        $code = -1
+        if ($unit.Groups[1].Success) { $code = [Convert]::ToInt32($unit.Groups[1].Value, 16) }
+        $high = $code -ge 0xD800 -and $code -le 0xDBFF
+        $low = $code -ge 0xDC00 -and $code -le 0xDFFF
+        if ($pendingHigh -ne $low) { return $false }
+        $pendingHigh = $high
+    }
+    return -not $pendingHigh
+}
+
+# true, false, null, or a number that a double holds and, without a fraction
+# or exponent, a 64-bit integer too.
+function Test-PlainWord([string]$word) {
+    if ($word -ceq 'true' -or $word -ceq 'false' -or $word -ceq 'null') { return $true }
+    if ($word -cnotmatch '^-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?$') { return $false }
+    if ($word -match '^-?[0-9]+$') {
+        $integer = [long]0
+        return [long]::TryParse($word, [Globalization.NumberStyles]::AllowLeadingSign, [Globalization.CultureInfo]::InvariantCulture, [ref]$integer)
+    }
+    $number = [double]0
+    if (-not [double]::TryParse($word, [Globalization.NumberStyles]::Float, [Globalization.CultureInfo]::InvariantCulture, [ref]$number)) { return $false }
+    return -not ([double]::IsInfinity($number) -or [double]::IsNaN($number))
+}
+
 # What a file holds: Blank (empty or white space), Object (the top-level JSON
 # object, in Document), or neither, which is unreadable: not strict UTF-8,
 # not JSON, too deep, or a value that is not an object (arrays included).
@@ -104,6 +161,7 @@ function Read-JsonText([string]$text) {
     # ConvertFrom-Json unrolls a top-level array, so only text that opens
     # with a brace can be an object.
     if (-not $text.TrimStart().StartsWith('{')) { return $read }
+    if (-not (Test-PlainJson $text)) { return $read }
     $options = @{}
     # Keep ISO dates as text where ConvertFrom-Json would turn them into dates.
     if ((Get-Command ConvertFrom-Json).Parameters.ContainsKey('DateKind')) { $options['DateKind'] = 'String' }
@@ -157,8 +215,11 @@ function Get-EnvObject($document) {
 # The record of what Apply did to each gateway name: for every name, the
 # value that stood before the first Apply (Original, when HasOriginal) and
 # the fingerprint of the value Apply wrote (Written; $null where it removed
-# the name). A record of the first form holds only originals under "env",
-# with nothing known of what was written: Known is then false.
+# the name). While an Apply replaces the settings, the record also holds the
+# fingerprint of what it is about to write (Pending): a stop at any point
+# leaves either value known as ours. A record of the first form holds only
+# originals under "env", with nothing known of what was written: Known is
+# then false.
 #   State: None (no record), Readable, or Unreadable (broken or too large).
 function Read-Record {
     $record = @{ State = 'None'; Legacy = $false; Entries = @{} }
@@ -176,7 +237,7 @@ function Read-Record {
         $record.Legacy = $true
         foreach ($property in $envObject.PSObject.Properties) {
             if ($gatewayNames -contains $property.Name) {
-                $record.Entries[$property.Name] = @{ HasOriginal = $true; Original = $property.Value; Written = $null; Known = $false }
+                $record.Entries[$property.Name] = @{ HasOriginal = $true; Original = $property.Value; Written = $null; Pending = $null; Known = $false }
             }
         }
     } else {
@@ -186,23 +247,36 @@ function Read-Record {
             if ($entry -isnot [Management.Automation.PSCustomObject]) { return $record }
             $written = $entry.PSObject.Properties['written']
             if ($null -eq $written -or ($null -ne $written.Value -and $written.Value -isnot [string])) { return $record }
+            $pending = $entry.PSObject.Properties['pending']
+            $pendingValue = $null
+            if ($null -ne $pending) {
+                if ($pending.Value -isnot [string]) { return $record }
+                $pendingValue = $pending.Value
+            }
             $original = $entry.PSObject.Properties['original']
             $value = $null
             if ($null -ne $original) { $value = $original.Value }
-            $record.Entries[$property.Name] = @{ HasOriginal = ($null -ne $original); Original = $value; Written = $written.Value; Known = $true }
+            $record.Entries[$property.Name] = @{ HasOriginal = ($null -ne $original); Original = $value; Written = $written.Value; Pending = $pendingValue; Known = $true }
         }
     }
     $record.State = 'Readable'
     return $record
 }
 
-function Write-Record($entries) {
+# With pending, each name records what stands now as written (Before) and
+# what is about to be written as pending; without, what was written.
+function Write-Record($entries, [bool]$pending) {
     $names = [ordered]@{}
     foreach ($name in $gatewayNames) {
         $entry = $entries[$name]
         $item = [ordered]@{}
         if ($entry.HasOriginal) { $item['original'] = $entry.Original }
-        $item['written'] = $entry.Written
+        if ($pending) {
+            $item['written'] = $entry.Before
+            if ($null -ne $entry.Written) { $item['pending'] = $entry.Written }
+        } else {
+            $item['written'] = $entry.Written
+        }
         $names[$name] = New-Object PSObject -Property $item
     }
     $document = New-Object PSObject -Property ([ordered]@{ version = 2; names = (New-Object PSObject -Property $names) })
@@ -218,11 +292,14 @@ function Get-Fingerprint([string]$value) {
 }
 
 # Whether the env member (a property, or $null when absent) still holds
-# what Apply left there by the record's entry.
+# what Apply left there, or what an Apply that stopped was about to write,
+# by the record's entry.
 function Test-StillOurs($entry, $property) {
     if (-not $entry.Known) { return $true }
-    if ($null -eq $entry.Written) { return ($null -eq $property) }
-    return ($null -ne $property -and $property.Value -is [string] -and (Get-Fingerprint $property.Value) -ceq $entry.Written)
+    if ($null -eq $property) { return ($null -eq $entry.Written) }
+    if ($property.Value -isnot [string]) { return $false }
+    $fingerprint = Get-Fingerprint $property.Value
+    return ($fingerprint -ceq $entry.Written) -or ($null -ne $entry.Pending -and $fingerprint -ceq $entry.Pending)
 }
 
 # The values Apply writes, by name.

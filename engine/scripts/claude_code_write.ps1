@@ -5,6 +5,8 @@ $model = $env:TWK_MODEL
 if ([string]::IsNullOrWhiteSpace($key)) { exit 1 }
 # The file holds names that repeat or differ only in case: it is left as it is.
 $exitAmbiguous = 3
+# Another program kept changing the file while it was being written.
+$exitChangedMeanwhile = 7
 # Written, with something the user must hear of: this plus the notes below.
 $exitWrittenWithNotes = 16
 $noteSettingsSetAside = 1
@@ -40,6 +42,11 @@ function Get-NewEntries($record, $envObject) {
         }
         $new.Written = $null
         if ($values.Contains($name)) { $new.Written = Get-Fingerprint $values[$name] }
+        # What stands now, while it is ours: the record names it until the
+        # settings are replaced.
+        $new.Before = $null
+        $ours = ($null -ne $entry -and (Test-StillOurs $entry $property)) -or ($legacyOurs -and $name -ne 'ANTHROPIC_API_KEY')
+        if ($ours -and $null -ne $property -and $property.Value -is [string]) { $new.Before = Get-Fingerprint $property.Value }
         $entries[$name] = $new
     }
     return $entries
@@ -48,46 +55,72 @@ function Get-NewEntries($record, $envObject) {
 $folder = [IO.Path]::GetDirectoryName($settingsPath)
 if (-not (Test-Path -LiteralPath $folder -PathType Container)) { New-Item -ItemType Directory -Path $folder | Out-Null }
 
+# The settings' bytes as they stand, to tell whether another program wrote
+# them since they were read: '' for no file.
+function Get-SettingsSnapshot {
+    if (-not (Test-Path -LiteralPath $settingsPath -PathType Leaf)) { return '' }
+    try { return [Convert]::ToBase64String([IO.File]::ReadAllBytes($settingsPath)) } catch { return '?' }
+}
+
+# Reads the settings, records what is about to be written and writes it;
+# 'Changed' when another program wrote the settings in the meantime, and
+# nothing was replaced.
+function Invoke-Write {
+    $snapshot = Get-SettingsSnapshot
+    $settings = New-Object PSObject
+    $needsBackup = $false
+    if ($snapshot -ne '') {
+        $text = Read-StrictText $settingsPath
+        if ($null -ne $text -and (Get-NameReport $text).Ambiguous) { exit $exitAmbiguous }
+        $read = @{ Blank = $false; Object = $false; Document = $null }
+        if ($null -ne $text) { $read = Read-JsonText $text }
+        if ($read.Object) { $settings = $read.Document } else { $needsBackup = -not $read.Blank }
+    }
+    # An env that is not an object cannot hold the gateway keys: it is
+    # replaced, and everything else in the file is kept.
+    $envMember = $settings.PSObject.Properties['env']
+    $envObject = Get-EnvObject $settings
+    if ($null -ne $envMember -and $null -ne $envMember.Value -and $null -eq $envObject) { $needsBackup = $true }
+
+    # A record that cannot be read is kept beside, never in the way.
+    $record = Read-Record
+    if ($record.State -eq 'Unreadable') {
+        [void](Save-Backup $originalsPath)
+        [IO.File]::Delete($originalsPath)
+        $script:notes = $script:notes -bor $noteRecordSetAside
+        $record = @{ State = 'None'; Legacy = $false; Entries = @{} }
+    }
+    # The record first says what is about to be written, and only once the
+    # settings hold it, that it was: a stop anywhere between never makes a
+    # value of ours look like the user's.
+    $entries = Get-NewEntries $record $envObject
+    Write-Record $entries $true
+
+    if ($null -eq $envObject) {
+        $settings | Add-Member -NotePropertyName 'env' -NotePropertyValue (New-Object PSObject) -Force
+    }
+    $values = Get-GatewayValues $key $baseUrl $model
+    foreach ($name in $values.Keys) {
+        $settings.env | Add-Member -NotePropertyName $name -NotePropertyValue ([string]$values[$name]) -Force
+    }
+    $settings.env.PSObject.Properties.Remove('ANTHROPIC_API_KEY')
+    # Claude Code writes this file too: what it wrote since the read is never
+    # overwritten blind.
+    if ((Get-SettingsSnapshot) -cne $snapshot) { return 'Changed' }
+    # Keep the user's bytes before a document we cannot carry over is replaced.
+    if ($needsBackup) {
+        [void](Save-Backup $settingsPath)
+        $script:notes = $script:notes -bor $noteSettingsSetAside
+    }
+    Write-JsonFile $settingsPath $settings
+    Write-Record $entries $false
+    return 'Written'
+}
+
 $notes = 0
-$settings = New-Object PSObject
-$needsBackup = $false
-if (Test-Path -LiteralPath $settingsPath -PathType Leaf) {
-    $text = Read-StrictText $settingsPath
-    if ($null -ne $text -and (Get-NameReport $text).Ambiguous) { exit $exitAmbiguous }
-    $read = @{ Blank = $false; Object = $false; Document = $null }
-    if ($null -ne $text) { $read = Read-JsonText $text }
-    if ($read.Object) { $settings = $read.Document } else { $needsBackup = -not $read.Blank }
-}
-# An env that is not an object cannot hold the gateway keys: it is replaced,
-# and everything else in the file is kept.
-$envMember = $settings.PSObject.Properties['env']
-$envObject = Get-EnvObject $settings
-if ($null -ne $envMember -and $null -ne $envMember.Value -and $null -eq $envObject) { $needsBackup = $true }
-# Keep the user's bytes before a document we cannot carry over is replaced.
-if ($needsBackup) {
-    [void](Save-Backup $settingsPath)
-    $notes = $notes -bor $noteSettingsSetAside
-}
-
-# A record that cannot be read is kept beside, never in the way.
-$record = Read-Record
-if ($record.State -eq 'Unreadable') {
-    [void](Save-Backup $originalsPath)
-    [IO.File]::Delete($originalsPath)
-    $notes = $notes -bor $noteRecordSetAside
-    $record = @{ State = 'None'; Legacy = $false; Entries = @{} }
-}
-Write-Record (Get-NewEntries $record $envObject)
-
-if ($null -eq $envObject) {
-    $settings | Add-Member -NotePropertyName 'env' -NotePropertyValue (New-Object PSObject) -Force
-}
-$values = Get-GatewayValues $key $baseUrl $model
-foreach ($name in $values.Keys) {
-    $settings.env | Add-Member -NotePropertyName $name -NotePropertyValue ([string]$values[$name]) -Force
-}
-$settings.env.PSObject.Properties.Remove('ANTHROPIC_API_KEY')
-Write-JsonFile $settingsPath $settings
+$outcome = 'Changed'
+for ($attempt = 0; $attempt -lt 3 -and $outcome -eq 'Changed'; $attempt++) { $outcome = Invoke-Write | Select-Object -Last 1 }
+if ($outcome -eq 'Changed') { exit $exitChangedMeanwhile }
 
 if (Remove-StoredApiKeys) { $notes = $notes -bor $noteStoredKeyLeft }
 if ($notes -ne 0) { exit ($exitWrittenWithNotes + $notes) }

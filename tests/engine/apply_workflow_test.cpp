@@ -25,6 +25,10 @@ const wchar_t UpdateText[] =
     L"window nếu đang mở.";
 const wchar_t FailWriteText[] = L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại.";
 
+// What an answer adds when Claude Desktop's files were written and Claude
+// Code's were not.
+WString HalfDoneNote() { return UiText("n_half"); }
+
 class ApplyTest : public WorkflowTest {
 protected:
     std::vector<SeenBox> Apply(const WString& typed) {
@@ -140,10 +144,12 @@ TEST_F(ApplyTest, SettingsThatClaudeCodeReadsOtherwiseAreLeftAndReported) {
     for (const std::string original : {"{\"ENV\": {\"EDITOR\": \"vim\"}}", "{\"hooks\": {}, \"Hooks\": {}}"}) {
         SCOPED_TRACE(original);
         prefix.MakeFile(settings, original);
-        ExpectOneBox(Apply(L"sk-case-clash"), UiText("fail_cc"), L"Thất bại", MB_ICONERROR);
+        ExpectOneBox(Apply(L"sk-case-clash"), (UiText("fail_cc") + (L"\n\n" + HalfDoneNote())).c_str(), L"Thất bại",
+                     MB_ICONERROR);
         EXPECT_EQ(ReadRawFile(settings), original);
         EXPECT_EQ(FindFileNames(claudeCode + L"\\*"), std::vector<WString>{L"settings.json"}) << "no backup";
         EXPECT_FALSE(g_state.configured);
+        EXPECT_EQ(g_state.statusText, L"Chưa xong: bấm Áp dụng lại");
     }
 }
 
@@ -329,6 +335,11 @@ TEST_F(ApplyTest, ClaudeDesktopsOwnEntriesAndSettingsStay) {
     EXPECT_EQ(reset["entries"], Json::parse("[{\"id\": \"work-profile\", \"name\": \"Công ty\"}]"));
     EXPECT_EQ(ReadRawFile(MetaPath(roots[1])), ClearedMetaDocument);
     EXPECT_EQ(ClearedMetaDocument.size(), 39u);
+    // Developer tools as they were before the first Apply.
+    EXPECT_EQ(ParseJson(ReadRawFile(developer)), Json({{"allowDevTools", false}, {"zoom", 1.25}}));
+    EXPECT_EQ(ReadRawFile(prefix.local + L"\\Claude\\developer_settings.json"), alreadyOn) << "on before, on after";
+    EXPECT_FALSE(PathExists(prefix.roaming + L"\\Claude-3p\\developer_settings.json")) << "made by Apply";
+    EXPECT_FALSE(PathExists(DevToolsRecordPath(developer)));
 }
 
 TEST_F(ApplyTest, AnIndexThatCannotBeReadIsKeptAndNamed) {
@@ -374,15 +385,55 @@ TEST_F(ApplyTest, EveryRootFailingLeavesClaudeCodeAlone) {
     EXPECT_FALSE(g_state.configured);
 }
 
-TEST_F(ApplyTest, ClaudeCodeFailureIsReportedAfterDesktopFilesAreWritten) {
+// Claude Desktop's files are written before Claude Code's: when Claude
+// Code's fail, the answer and the card say what was changed, and no state
+// file marks the configuration as done, so the retry is a first Apply.
+TEST_F(ApplyTest, AFailedClaudeCodeStepLeavesAHalfDoneConfigurationThatTheRetryFinishes) {
     FakeGateway gateway(200, ModelList({"deepseek-chat"}));
     prefix.MakeFile(claudeCode, "a file where the folder belongs");
     const WString storage = ExtensionStorage();
-    ExpectOneBox(Apply(L"sk-code-fails"), FailWriteText, L"Thất bại", MB_ICONERROR);
+    ExpectOneBox(Apply(L"sk-code-fails"), (WString(FailWriteText) + L"\n\n" + HalfDoneNote()).c_str(), L"Thất bại",
+                 MB_ICONERROR);
     EXPECT_TRUE(PathExists(storage + L"\\state.json")) << "a first Apply that failed keeps the editors' storage";
-    EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-code-fails"));
-    EXPECT_FALSE(g_state.configured) << "the status is not refreshed";
+    EXPECT_EQ(ReadRawFile(ProfilePath(roots[0])), BuildGatewayProfileDocument("sk-code-fails"));
+    EXPECT_FALSE(PathExists(StatePath(roots[0]))) << "the mark of a finished Apply";
+    EXPECT_FALSE(g_state.configured);
+    EXPECT_EQ(g_state.statusText, L"Chưa xong: bấm Áp dụng lại");
+    EXPECT_EQ(g_state.keyLine, L"Key: sk-code-fails");
     EXPECT_TRUE(log.Lines(L"launched.txt").empty());
+
+    DeleteFileW(claudeCode.c_str());
+    ExpectOneBox(Apply(L"sk-code-fails"), OkText, L"Thành công", MB_ICONINFORMATION);
+    EXPECT_FALSE(PathExists(storage)) << "the retry is a first Apply";
+    EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-code-fails"));
+    EXPECT_TRUE(g_state.configured);
+}
+
+// An index held open by another program cannot select ours: that folder
+// gets nothing, and the answer names the file; one too large to read is
+// kept as a backup and replaced.
+TEST_F(ApplyTest, AnIndexThatIsHeldOrTooLargeIsNeverCountedAsWritten) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    const WString heldIndex = prefix.MakeFile(MetaPath(roots[0]), "{\"appliedId\": \"work\", \"entries\": []}");
+    const Utf8String large = "{\"entries\": [], \"pad\": \"" + Utf8String(static_cast<size_t>(MaxReadFileSize), 'x') + "\"}";
+    prefix.MakeFile(MetaPath(roots[1]), large);
+    std::vector<SeenBox> boxes;
+    {
+        FileHandle writer(CreateFileW(heldIndex.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(writer.Valid());
+        boxes = Apply(L"sk-held-index");
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Narrow(boxes[0].caption), Narrow(UiText("note_t"))) << "not a plain success";
+    EXPECT_NE(boxes[0].text.find(UiTextWith("n_held", heldIndex)), WString::npos) << Narrow(boxes[0].text);
+    EXPECT_NE(boxes[0].text.find(UiTextWith("n_desk_bak", MetaPath(roots[1]) + L".bak1")), WString::npos);
+    EXPECT_FALSE(PathExists(ProfilePath(roots[0]))) << "a profile that nothing selects";
+    EXPECT_FALSE(PathExists(StatePath(roots[0])));
+    EXPECT_EQ(ReadRawFile(MetaPath(roots[0])), "{\"appliedId\": \"work\", \"entries\": []}");
+    EXPECT_EQ(ReadRawFile(MetaPath(roots[1]) + L".bak1"), large);
+    EXPECT_EQ(ReadRawFile(MetaPath(roots[1])), BuildMetaDocument());
+    EXPECT_EQ(ReadRawFile(StatePath(roots[1])), BuildStateDocument("sk-held-index"));
 }
 
 TEST_F(ApplyTest, GatewayRefusalsStopBeforeAnythingIsWritten) {

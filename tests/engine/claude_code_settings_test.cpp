@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -131,6 +133,17 @@ TEST_F(ClaudeCodeSettingsTest, WhatCannotBeCarriedOverIsBackedUpNotLost) {
         {"string", "\"just text\""},
         {"null", "null"},
         {"deeper than can be written back", "{\"deep\": " + Nested(101) + "}"},
+        // What PowerShell 7 takes and Windows PowerShell does not, or either
+        // would write back with another meaning.
+        {"a comment", "{\"env\": {}} // mine"},
+        {"a block comment", "{/* mine */ \"env\": {}}"},
+        {"a trailing comma", "{\"env\": {\"EDITOR\": \"vim\",}}"},
+        {"NaN", "{\"zoom\": NaN, \"env\": {}}"},
+        {"a number beyond a double", "{\"limit\": 1e400, \"env\": {}}"},
+        {"an integer beyond 64 bits", "{\"id\": 123456789012345678901, \"env\": {}}"},
+        {"a lone surrogate", "{\"note\": \"\\ud83d alone\", \"env\": {}}"},
+        {"a raw tab in a string", "{\"note\": \"a\tb\", \"env\": {}}"},
+        {"UTF-16 without a byte-order mark", std::string("{\0\"\0e\0n\0v\0\"\0:\0{\0}\0}\0", 18)},
     };
     int backups = 0;
     for (const Case& row : cases) {
@@ -145,6 +158,18 @@ TEST_F(ClaudeCodeSettingsTest, WhatCannotBeCarriedOverIsBackedUpNotLost) {
         EXPECT_EQ(MemberNames(Parsed(settings)), std::vector<std::string>{"env"});
         ExpectGatewayKeys(Env(), "sk-after-unreadable");
     }
+}
+
+TEST_F(ClaudeCodeSettingsTest, PlainJsonOfEveryKindIsCarriedOver) {
+    const std::string kept = "{\"n\": -0.5e-3, \"big\": 9223372036854775807, \"pair\": \"\\ud83d\\ude00\", "
+                             "\"escaped\": \"a\\n\\\"b\\\\\", \"yes\": true, \"no\": false, \"none\": null, "
+                             "\"list\": [1, [2], {}], \"url\": \"https://x.example/a?b=1\"}";
+    prefix.MakeFile(settings, kept.substr(0, kept.size() - 1) + ", \"env\": {}}");
+    ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-plain"));
+    EXPECT_FALSE(PathExists(settings + L".bak1"));
+    Json written = Parsed(settings);
+    written.erase("env");
+    EXPECT_EQ(written, ParseJson(kept));
 }
 
 TEST_F(ClaudeCodeSettingsTest, DocumentsAtTheDepthLimitAreCarriedOverWhole) {
@@ -184,6 +209,10 @@ TEST_F(ClaudeCodeSettingsTest, NamesThatRepeatOrDifferInCaseLeaveTheFileAsItIs) 
         {"env twice", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"OLD\"}, \"env\": {}}"},
         {"deep inside", "{\"permissions\": {\"allow\": [{\"tool\": 1, \"Tool\": 2}]}}"},
         {"inside env", "{\"env\": {\"EDITOR\": \"vim\", \"editor\": \"nano\"}}"},
+        // Valid JSON whose names no PowerShell object holds as they are.
+        {"an empty name", "{\"\": 1, \"env\": {}}"},
+        {"PSObject", "{\"hooks\": {\"PSObject\": 1}, \"env\": {}}"},
+        {"pstypenames", "{\"pstypenames\": [], \"env\": {}}"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -198,7 +227,7 @@ TEST_F(ClaudeCodeSettingsTest, NamesThatRepeatOrDifferInCaseLeaveTheFileAsItIs) 
 // One step of a sequence: Apply with a key, an edit by hand, or Reset,
 // with what it must answer.
 struct Step {
-    enum Kind { Apply, SetByHand, RemoveByHand, WriteSettings, WriteRecord, Reset } kind;
+    enum Kind { Apply, FailedApply, SetByHand, RemoveByHand, WriteSettings, WriteRecord, Lock, Unlock, Reset } kind;
     std::string text;   // the key, the env name, or the file's bytes
     std::string value;  // what a hand edit sets
     ClaudeCodeClean reset = ClaudeCodeClean::Clean;
@@ -207,6 +236,11 @@ struct Step {
 Step ApplyKey(const std::string& key, bool recordSetAside = false) {
     return {Step::Apply, key, "", ClaudeCodeClean::Clean, recordSetAside};
 }
+// An Apply whose replace of the settings fails, as when they are locked.
+Step FailedApply(const std::string& key) { return {Step::FailedApply, key, ""}; }
+// The settings made so that no program can replace them, and free again.
+Step Lock() { return {Step::Lock, "+i", ""}; }
+Step Unlock() { return {Step::Unlock, "-i", ""}; }
 Step SetByHand(const std::string& name, const std::string& value) { return {Step::SetByHand, name, value}; }
 Step RemoveByHand(const std::string& name) { return {Step::RemoveByHand, name, ""}; }
 Step Settings(const std::string& bytes) { return {Step::WriteSettings, bytes, ""}; }
@@ -236,6 +270,11 @@ protected:
                 EXPECT_EQ(!result.recordBackup.empty(), step.recordSetAside);
                 break;
             }
+            case Step::FailedApply:
+                EXPECT_EQ(ApplyClaudeCodeSettings(Utf8ToWide(step.text), false).outcome, ClaudeCodeWrite::Failed);
+                break;
+            case Step::Lock:
+            case Step::Unlock: ASSERT_EQ(RunUnixProgram({"chattr", step.text, UnixPath(settings)}), 0); break;
             case Step::SetByHand:
             case Step::RemoveByHand: {
                 Json doc = Parsed(settings);
@@ -297,6 +336,15 @@ TEST_F(ApplyResetSequenceTest, ResetGivesBackWhatWasTheUsersAndLeavesNothingOfOu
          {ApplyKey("sk-A"), Record("{\"env\": {\"ANTHROPIC_BASE_URL\": \"" + corp + "\"}}"), ApplyKey("sk-B"),
           Reset()},
          Json({{"ANTHROPIC_BASE_URL", corp}})},
+        {"an Apply that could not replace the settings leaves our earlier key ours", "",
+         {ApplyKey("sk-A"), Lock(), FailedApply("sk-B"), Unlock(), Reset()}, Json::object()},
+        {"and never makes it the user's original", "",
+         {ApplyKey("sk-A"), Lock(), FailedApply("sk-B"), Unlock(), ApplyKey("sk-C"), Reset()}, Json::object()},
+        {"the user's own token comes back after they removed ours by hand",
+         "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-user-token\"}}",
+         {ApplyKey("sk-A"), RemoveByHand("ANTHROPIC_AUTH_TOKEN"), Reset()},
+         Json({{"ANTHROPIC_AUTH_TOKEN", "sk-user-token"}})},
+        {"with no record the user's own values stay", "{\"env\": " + own + "}", {Reset()}, ParseJson(own)},
         {"names that repeat: left, with the record", "",
          {ApplyKey("sk-A"), Settings(repeated), Reset(ClaudeCodeClean::Refused)}, std::nullopt, true},
         {"settings that cannot be read: left, with the record", "",
@@ -306,20 +354,61 @@ TEST_F(ApplyResetSequenceTest, ResetGivesBackWhatWasTheUsersAndLeavesNothingOfOu
         SCOPED_TRACE(row.name);
         RemoveTree(folder);
         if (!row.start.empty()) prefix.MakeFile(settings, row.start);
-        for (const Step& step : row.steps) Run(step);
+        for (const Step& step : row.steps) {
+            Run(step);
+            for (const char* key : {"sk-A", "sk-B", "sk-C"}) {
+                EXPECT_EQ(ReadRawFile(record).find(key), std::string::npos) << key << " went into the record";
+            }
+        }
         if (row.env) {
             EXPECT_EQ(Env(), *row.env) << ReadRawFile(settings);
         } else {
             EXPECT_EQ(ReadRawFile(settings), lastBytes);
         }
         EXPECT_EQ(PathExists(record), row.recordLeft);
-        for (const char* key : {"sk-A", "sk-B"}) {
+        for (const char* key : {"sk-A", "sk-B", "sk-C"}) {
             if (row.env) {
                 EXPECT_EQ(ReadRawFile(settings).find(key), std::string::npos) << key << " is left";
             }
-            EXPECT_EQ(ReadRawFile(record).find(key), std::string::npos) << key << " went into the record";
         }
     }
+}
+
+// Claude Code writes its settings itself. A change it makes while Apply has
+// read them and not yet replaced them (the record then says what is about
+// to be written) is never overwritten blind.
+TEST_F(ClaudeCodeSettingsTest, AChangeMadeWhileApplyWritesIsNeverLost) {
+    const WString record = folder + L"\\tarnwick-originals.json";
+    prefix.MakeFile(settings, "{\"counter\": 0, \"env\": {}}");
+    std::atomic<bool> done{false};
+    std::thread claudeCode([&] {
+        while (!done && ReadRawFile(record).find("\"pending\"") == std::string::npos) Sleep(1);
+        if (!done) WriteUtf8File(settings, "{\"counter\": 1, \"env\": {}}");
+    });
+    const ClaudeCodeWriteResult result = ApplyClaudeCodeSettings(L"sk-meanwhile", false);
+    done = true;
+    claudeCode.join();
+    EXPECT_EQ(result.outcome, ClaudeCodeWrite::Written);
+    EXPECT_EQ(Parsed(settings)["counter"], 1) << "the other program's change was written over";
+}
+
+// One that keeps changing them makes Apply give up, its changes standing.
+TEST_F(ClaudeCodeSettingsTest, ASettingsFileThatKeepsChangingIsLeftToItsWriter) {
+    prefix.MakeFile(settings, "{\"counter\": 0, \"env\": {}}");
+    std::atomic<bool> done{false};
+    std::atomic<int> last{0};
+    std::thread claudeCode([&] {
+        for (int i = 1; !done; ++i) {
+            if (WriteUtf8File(settings, "{\"counter\": " + std::to_string(i) + ", \"env\": {}}")) last = i;
+            Sleep(5);
+        }
+    });
+    const ClaudeCodeWriteResult result = ApplyClaudeCodeSettings(L"sk-never-still", false);
+    done = true;
+    claudeCode.join();
+    EXPECT_EQ(result.outcome, ClaudeCodeWrite::ChangedMeanwhile);
+    EXPECT_EQ(Parsed(settings)["counter"], last.load());
+    EXPECT_FALSE(Env().contains("ANTHROPIC_AUTH_TOKEN"));
 }
 
 TEST_F(ClaudeCodeSettingsTest, EmptySettingsFileIsSimplyReplaced) {
@@ -448,16 +537,48 @@ TEST_F(ClaudeCodeSettingsTest, StateFileWithoutStoredKeysKeepsItsBytesAndTime) {
     EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &old), 0);
 }
 
-TEST_F(ClaudeCodeSettingsTest, CleanRemovesOnlyTheGatewayKeys) {
-    std::string env = "\"EDITOR\": \"vim\", \"ANTHROPIC_API_KEY\": \"x\"";
-    for (const std::string& name : GatewayKeys) env += ", \"" + name + "\": \"v\"";
-    prefix.MakeFile(settings, "{\"theme\": \"dark\", \"env\": {" + env + "}}");
-    prefix.MakeFile(state, "{\"primaryApiKey\": \"sk\", \"userID\": \"u1\"}");
-    EXPECT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
-
-    EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
-    EXPECT_EQ(MemberNames(Env()), std::vector<std::string>{"EDITOR"});
-    EXPECT_EQ(MemberNames(Parsed(state)), std::vector<std::string>{"userID"});
+// With no record, only what is recognisably ours goes: our address, model
+// and switches, and a token beside our address or with a key Claude
+// Desktop was given. The user's own API key and address always stay.
+TEST_F(ClaudeCodeSettingsTest, WithNoRecordOnlyWhatIsRecognisablyOursGoes) {
+    const std::string corp = "https://llm.corp.example";
+    Json ours = {{"ANTHROPIC_BASE_URL", std::string(GatewayBaseUrl)}, {"ANTHROPIC_AUTH_TOKEN", "sk-any"}};
+    for (const char* name : {"ANTHROPIC_MODEL", "ANTHROPIC_DEFAULT_OPUS_MODEL", "ANTHROPIC_DEFAULT_SONNET_MODEL",
+                             "ANTHROPIC_DEFAULT_HAIKU_MODEL", "ANTHROPIC_SMALL_FAST_MODEL"}) {
+        ours[name] = std::string(GatewayModelId);
+    }
+    ours["CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY"] = "1";
+    ours["CLAUDE_CODE_USE_GATEWAY"] = "1";
+    ours["CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK"] = "1";
+    ours["API_TIMEOUT_MS"] = "600000";
+    Json oursAndTheUsers = ours;
+    oursAndTheUsers["ANTHROPIC_API_KEY"] = "sk-user-key";
+    oursAndTheUsers["EDITOR"] = "vim";
+    const Json theUsers = {{"ANTHROPIC_BASE_URL", corp}, {"ANTHROPIC_AUTH_TOKEN", "sk-user-token"},
+                           {"ANTHROPIC_MODEL", "corp-model"}, {"ANTHROPIC_API_KEY", "sk-user-key"}};
+    struct Case {
+        const char* name;
+        Json env;
+        std::vector<Utf8String> desktopTokens;
+        Json left;
+    } cases[] = {
+        {"ours go, the user's API key stays", oursAndTheUsers, {},
+         Json({{"ANTHROPIC_API_KEY", "sk-user-key"}, {"EDITOR", "vim"}})},
+        {"the user's own gateway stays whole", theUsers, {}, theUsers},
+        {"a token Claude Desktop was given goes beside the user's address",
+         Json({{"ANTHROPIC_BASE_URL", corp}, {"ANTHROPIC_AUTH_TOKEN", "sk-desktop-key"}}), {Sha256Hex("sk-desktop-key")},
+         Json({{"ANTHROPIC_BASE_URL", corp}})},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RemoveTree(folder);
+        prefix.MakeFile(settings, Json({{"theme", "dark"}, {"env", row.env}}).dump());
+        prefix.MakeFile(state, "{\"primaryApiKey\": \"sk\", \"userID\": \"u1\"}");
+        EXPECT_EQ(CleanClaudeCodeSettings(row.desktopTokens), ClaudeCodeClean::Clean);
+        EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
+        EXPECT_EQ(Env(), row.left);
+        EXPECT_EQ(MemberNames(Parsed(state)), std::vector<std::string>{"userID"});
+    }
 }
 
 TEST_F(ClaudeCodeSettingsTest, CleanLeavesAnEmptyEnvObject) {
@@ -478,7 +599,10 @@ TEST_F(ClaudeCodeSettingsTest, CleanSaysWhetherClaudeCodeStillHoldsAGatewayEntry
         {"no settings file", {}, ClaudeCodeClean::Clean, true},
         {"no env", "{\"theme\":   \"dark\"}", ClaudeCodeClean::Clean, true},
         {"env without gateway entries", "{\"env\": {\"EDITOR\":   \"vim\"}}", ClaudeCodeClean::Clean, true},
-        {"env of gateway entries", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk\", \"API_TIMEOUT_MS\": \"1\"}}",
+        {"env of the user's own gateway entries",
+         "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk\", \"API_TIMEOUT_MS\": \"1\"}}", ClaudeCodeClean::Clean, true},
+        {"env of ours", "{\"env\": {\"ANTHROPIC_BASE_URL\": \"" + std::string(GatewayBaseUrl) +
+                            "\", \"ANTHROPIC_AUTH_TOKEN\": \"sk\"}}",
          ClaudeCodeClean::Clean, false},
         {"unreadable, with an entry", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"kh\xF3" "a\"}}",
          ClaudeCodeClean::SettingsUnreadable, true},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <optional>
 #include <vector>
 
@@ -115,17 +117,21 @@ TEST(GatewayProfile, StateFileKeepsTheProfileAppliedBefore) {
 
 const std::string Ours(GatewayProfileId);
 
-// Nothing for a file that is there but cannot be read.
+DocumentRead Text(Utf8String text) { return {ReadOutcome::Read, std::move(text)}; }
+const DocumentRead Missing{ReadOutcome::Missing, {}};
+const DocumentRead Held{ReadOutcome::Held, {}};
+const DocumentRead TooLarge{ReadOutcome::Unreadable, {}};
+
 struct EditCase {
     const char* name;
-    std::optional<Utf8String> before;
+    DocumentRead before;
     bool readable;
     bool changed;
     std::string after;  // the whole text, where changed
     std::string previous = "";
 };
 
-void ExpectEdits(const std::vector<EditCase>& cases, DocumentEdit (*edit)(const std::optional<Utf8String>&)) {
+void ExpectEdits(const std::vector<EditCase>& cases, DocumentEdit (*edit)(const DocumentRead&)) {
     for (const EditCase& row : cases) {
         SCOPED_TRACE(row.name);
         const DocumentEdit result = edit(row.before);
@@ -142,28 +148,30 @@ TEST(DesktopDocuments, ApplyToMetaKeepsEveryOtherEntryAndMember) {
     const std::string entry = "{\n      \"id\": \"" + Ours + "\",\n      \"name\": \"Velmora DeepSeek\"\n    }";
     ExpectEdits(
         {
-            {"missing", Utf8String(), true, true, BuildMetaDocument()},
-            {"empty", Utf8String(" \r\n"), true, true, BuildMetaDocument()},
-            {"cannot be read", std::nullopt, true, false, ""},
-            {"an empty object", Utf8String("{}"), true, true, BuildMetaDocument()},
-            {"ours already", BuildMetaDocument(), true, false, ""},
+            {"missing", Missing, true, true, BuildMetaDocument()},
+            {"empty", Text(" \r\n"), true, true, BuildMetaDocument()},
+            {"held by another program", Held, true, false, ""},
+            {"too large to read", TooLarge, false, true, BuildMetaDocument()},
+            {"a byte-order mark alone", Text(""), true, true, BuildMetaDocument()},
+            {"an empty object", Text("{}"), true, true, BuildMetaDocument()},
+            {"ours already", Text(BuildMetaDocument()), true, false, ""},
             {"another applied",
-             Utf8String("{\"sortOrder\": 1, \"appliedId\": \"work\", \"entries\": [{\"id\": \"work\", \"pinned\": true}]}"),
+             Text("{\"sortOrder\": 1, \"appliedId\": \"work\", \"entries\": [{\"id\": \"work\", \"pinned\": true}]}"),
              true, true,
              "{\n  \"sortOrder\": 1,\n  \"appliedId\": \"" + Ours +
                  "\",\n  \"entries\": [\n    {\n      \"id\": \"work\",\n      \"pinned\": true\n    },\n    " + entry +
                  "\n  ]\n}\n",
              "work"},
             {"ours renamed and not applied",
-             Utf8String("{\"appliedId\": \"\", \"entries\": [{\"id\": \"" + Ours + "\", \"name\": \"Old\", \"x\": 2}]}"),
+             Text("{\"appliedId\": \"\", \"entries\": [{\"id\": \"" + Ours + "\", \"name\": \"Old\", \"x\": 2}]}"),
              true, true,
              "{\n  \"appliedId\": \"" + Ours + "\",\n  \"entries\": [\n    {\n      \"id\": \"" + Ours +
                  "\",\n      \"name\": \"Velmora DeepSeek\",\n      \"x\": 2\n    }\n  ]\n}\n"},
-            {"not JSON", Utf8String("{\"entries\": ["), false, true, BuildMetaDocument()},
-            {"an array", Utf8String("[]"), false, true, BuildMetaDocument()},
-            {"entries not a list", Utf8String("{\"entries\": {}}"), false, true, BuildMetaDocument()},
-            {"applied id not a string", Utf8String("{\"appliedId\": 7}"), false, true, BuildMetaDocument()},
-            {"not UTF-8", Utf8String("{\"entries\": [{\"name\": \"t\xF4i\"}]}"), false, true, BuildMetaDocument()},
+            {"not JSON", Text("{\"entries\": ["), false, true, BuildMetaDocument()},
+            {"an array", Text("[]"), false, true, BuildMetaDocument()},
+            {"entries not a list", Text("{\"entries\": {}}"), false, true, BuildMetaDocument()},
+            {"applied id not a string", Text("{\"appliedId\": 7}"), false, true, BuildMetaDocument()},
+            {"not UTF-8", Text("{\"entries\": [{\"name\": \"t\xF4i\"}]}"), false, true, BuildMetaDocument()},
         },
         ApplyToMeta);
 }
@@ -172,13 +180,14 @@ TEST(DesktopDocuments, EnableDevToolsKeepsEveryOtherSetting) {
     const std::string document(DeveloperSettingsDocument);
     ExpectEdits(
         {
-            {"missing", Utf8String(), true, true, document},
-            {"cannot be read", std::nullopt, true, false, ""},
-            {"already on", Utf8String("{\"a\":1,\"allowDevTools\":true}"), true, false, ""},
-            {"off, with another setting", Utf8String("{\"allowDevTools\": false, \"zoom\": 1.25}"), true, true,
+            {"missing", Missing, true, true, document},
+            {"held by another program", Held, true, false, ""},
+            {"too large to read", TooLarge, false, true, document},
+            {"already on", Text("{\"a\":1,\"allowDevTools\":true}"), true, false, ""},
+            {"off, with another setting", Text("{\"allowDevTools\": false, \"zoom\": 1.25}"), true, true,
              "{\n  \"allowDevTools\": true,\n  \"zoom\": 1.25\n}\n"},
-            {"\"true\" as text", Utf8String("{\"allowDevTools\": \"true\"}"), true, true, document},
-            {"not JSON", Utf8String("allowDevTools=1"), false, true, document},
+            {"\"true\" as text", Text("{\"allowDevTools\": \"true\"}"), true, true, document},
+            {"not JSON", Text("allowDevTools=1"), false, true, document},
         },
         EnableDevTools);
 }
@@ -187,22 +196,23 @@ TEST(DesktopDocuments, RemoveFromMetaTakesOnlyOurEntry) {
     const std::string other = "{\"id\": \"work\"}";
     struct Case {
         const char* name;
-        std::optional<Utf8String> before;
+        DocumentRead before;
         std::string restored;
         bool readable;
         bool changed;
         std::string after;
     } cases[] = {
-        {"as Apply wrote it", BuildMetaDocument(), "", true, true, std::string(ClearedMetaDocument)},
+        {"as Apply wrote it", Text(BuildMetaDocument()), "", true, true, std::string(ClearedMetaDocument)},
         {"another entry, the earlier one applied again",
-         Utf8String("{\"appliedId\": \"" + Ours + "\", \"entries\": [" + other + ", {\"id\": \"" + Ours + "\"}]}"), "work",
+         Text("{\"appliedId\": \"" + Ours + "\", \"entries\": [" + other + ", {\"id\": \"" + Ours + "\"}]}"), "work",
          true, true, "{\n  \"appliedId\": \"work\",\n  \"entries\": [\n    {\n      \"id\": \"work\"\n    }\n  ]\n}\n"},
         {"another applied by the user since",
-         Utf8String("{\"appliedId\": \"mine\", \"entries\": [{\"id\": \"" + Ours + "\"}]}"), "work", true, true,
+         Text("{\"appliedId\": \"mine\", \"entries\": [{\"id\": \"" + Ours + "\"}]}"), "work", true, true,
          "{\n  \"appliedId\": \"mine\",\n  \"entries\": []\n}\n"},
-        {"not ours", Utf8String("{\"appliedId\": \"mine\"}"), "", true, false, ""},
-        {"cannot be read", std::nullopt, "", true, false, ""},
-        {"naming ours, not JSON", Utf8String("{\"appliedId\": \"" + Ours + "\""), "", false, true,
+        {"not ours", Text("{\"appliedId\": \"mine\"}"), "", true, false, ""},
+        {"held by another program", Held, "", true, false, ""},
+        {"too large to read", TooLarge, "", true, false, ""},
+        {"naming ours, not JSON", Text("{\"appliedId\": \"" + Ours + "\""), "", false, true,
          std::string(ClearedMetaDocument)},
     };
     for (const Case& row : cases) {
@@ -214,6 +224,56 @@ TEST(DesktopDocuments, RemoveFromMetaTakesOnlyOurEntry) {
             EXPECT_EQ(result.text, row.after);
         }
     }
+}
+
+// What Apply switched on, Reset gives back while it is still Apply's: the
+// record beside the file knows how it was.
+TEST(DesktopDocuments, DeveloperToolsComeBackAsTheyWere) {
+    const auto same = [](const Utf8String& written) { return written; };
+    struct Case {
+        const char* name;
+        DocumentRead before;
+        std::function<Utf8String(const Utf8String&)> meanwhile;
+        bool deleted;
+        std::string after;  // "" where the file stays as it is
+    } cases[] = {
+        {"a file Apply made, unchanged since", Missing, same, true, ""},
+        {"a file Apply made, with a setting added since", Missing,
+         [](const Utf8String&) { return Utf8String("{\"allowDevTools\": true, \"zoom\": 2}"); }, false,
+         "{\n  \"zoom\": 2\n}\n"},
+        {"off before", Text("{\"allowDevTools\": false, \"zoom\": 1.25}"), same, false,
+         "{\n  \"allowDevTools\": false,\n  \"zoom\": 1.25\n}\n"},
+        {"absent before", Text("{\"zoom\": 1}"), same, false, "{\n  \"zoom\": 1\n}\n"},
+        {"switched off since by the user", Text("{\"allowDevTools\": false}"),
+         [](const Utf8String&) { return Utf8String("{\"allowDevTools\": false, \"mine\": 1}"); }, false, ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const DocumentEdit edit = EnableDevTools(row.before);
+        ASSERT_TRUE(edit.changed);
+        const Utf8String record = BuildDevToolsRecord(row.before, edit.text, Missing);
+        const DevToolsRestore restore = RestoreDevTools(Text(row.meanwhile(edit.text)), Text(record));
+        EXPECT_EQ(restore.deleteFile, row.deleted);
+        EXPECT_EQ(restore.edit.changed, !row.after.empty());
+        if (!row.after.empty()) {
+            EXPECT_EQ(restore.edit.text, row.after);
+        }
+    }
+}
+
+TEST(DesktopDocuments, ALaterApplyKeepsWhatStoodBeforeTheFirst) {
+    const DocumentRead off = Text("{\"allowDevTools\": false}");
+    const Utf8String first = BuildDevToolsRecord(off, EnableDevTools(off).text, Missing);
+    // The user switched it off again; the next Apply switches it on.
+    const Utf8String second = BuildDevToolsRecord(off, EnableDevTools(off).text, Text(first));
+    EXPECT_EQ(second, first);
+    const DocumentRead made = Missing;
+    const Utf8String created = BuildDevToolsRecord(made, EnableDevTools(made).text, Missing);
+    const Utf8String later = BuildDevToolsRecord(Text("{\"allowDevTools\": false, \"x\": 1}"),
+                                                 "{\n  \"allowDevTools\": true,\n  \"x\": 1\n}\n", Text(created));
+    const DevToolsRestore restore = RestoreDevTools(Text("{\n  \"allowDevTools\": true,\n  \"x\": 1\n}\n"), Text(later));
+    EXPECT_FALSE(restore.deleteFile) << "the file Apply made holds the user's setting since";
+    EXPECT_EQ(restore.edit.text, "{\n  \"x\": 1\n}\n");
 }
 
 TEST(DesktopDocuments, OnlyPlainProfileIdsNameAFile) {

@@ -6,13 +6,17 @@
 #include "engine/gateway_profile.h"
 #include "host/handles.h"
 #include "ui/text_catalogue.h"
+#include "support/wine_unix.h"
 #include "workflow_fixture.h"
 
 #include <windows.h>
 
 namespace {
 
-const wchar_t Question[] = L"Xóa cấu hình DeepSeek của Claude Desktop + Claude Code trên máy này?";
+const wchar_t Question[] =
+    L"Xóa cấu hình DeepSeek của Claude Desktop + Claude Code trên máy này?\n\nNếu Tarnwick đã cấu hình máy này, dữ "
+    L"liệu của tiện ích Claude Code trong VS Code, Cursor và các trình soạn thảo khác sẽ được chuyển vào Thùng rác "
+    L"(Recycle Bin), để bạn lấy lại được nếu cần.";
 const wchar_t Done[] = L"Đã reset.\n\nKhởi động lại Claude Desktop / reload VS Code nếu đang mở.";
 
 class ResetTest : public WorkflowTest {
@@ -141,6 +145,58 @@ TEST_F(ResetTest, AFileThatStillHoldsTheKeyIsReportedAsAFailure) {
         EXPECT_FALSE(PathExists(ProfilePath(roots[0])));
         EXPECT_EQ(g_state.configured, row.statusSeesIt);
     }
+}
+
+// A library index held open by another program: its folder keeps its files,
+// and Claude Code its values and the record, so that the next Reset, once
+// the index is free, gives back everything.
+TEST_F(ResetTest, AHeldIndexKeepsEverythingForTheNextReset) {
+    Configure();
+    const Utf8String before = ReadRawFile(settings);
+    std::vector<SeenBox> boxes;
+    {
+        FileHandle writer(CreateFileW(MetaPath(roots[0]).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(writer.Valid());
+        boxes = Reset(IDYES);
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_NE(boxes[1].text.find(UiTextWith("n_held_rst", MetaPath(roots[0]))), WString::npos) << Narrow(boxes[1].text);
+    EXPECT_TRUE(PathExists(ProfilePath(roots[0])));
+    EXPECT_TRUE(PathExists(StatePath(roots[0]))) << "it knows what the index selected before";
+    EXPECT_EQ(ReadRawFile(settings), before) << "Claude Code's values wait for the next Reset";
+    EXPECT_TRUE(log.Lines(L"powershell_commands.txt").empty());
+    EXPECT_TRUE(g_state.configured);
+
+    const auto again = Reset(IDYES);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(Narrow(again[1].text), Narrow(Done));
+    EXPECT_EQ(ClaudeCodeToken(), "");
+    EXPECT_FALSE(PathExists(ProfilePath(roots[0])));
+}
+
+// The editors' Claude Code storage is this tool's to take only where it
+// configured the machine, and then it goes where the user can get it back.
+TEST_F(ResetTest, TheEditorsStorageGoesToTheRecycleBinOnlyWhereThisToolApplied) {
+    const WString storage = prefix.roaming + ExtensionStorageFolders[0];
+    prefix.MakeFile(storage + L"\\state.json", "{\"never\": 1}");
+    ASSERT_EQ(Reset(IDYES).size(), 2u);
+    EXPECT_EQ(ReadRawFile(storage + L"\\state.json"), "{\"never\": 1}") << "a machine this tool never configured";
+
+    Configure();
+    ASSERT_EQ(Reset(IDYES).size(), 2u);
+    EXPECT_FALSE(PathExists(storage));
+    // Wine's Recycle Bin is the desktop's trash folder, in the home that the
+    // test bed makes beside the prefix.
+    const Utf8String prefixFolder = UnixPath(L"C:\\");
+    const Utf8String build = prefixFolder.substr(0, prefixFolder.find("/wineprefix/"));
+    const WString trash = L"Z:" + Utf8ToWide(build) + L"/home/.local/share/Trash/files/";
+    bool recycled = false;
+    for (const WString& name : FindFolderNames(trash + L"anthropic.claude-code*")) {
+        recycled |= PathExists(trash + name + L"/state.json");
+    }
+    EXPECT_TRUE(recycled) << "deleted for good";
 }
 
 TEST_F(ResetTest, OnlyOurBackupsHoldingOurValuesAreNamed) {

@@ -36,18 +36,25 @@ TEST_F(StatusTest, NothingStoredMeansIdle) {
     EXPECT_EQ(window.KeyFieldText(), L"");
 }
 
+// A root is configured when its state file, which Apply writes last, names
+// the key its profile holds; a profile without it is an Apply that did not
+// finish.
 TEST_F(StatusTest, StoredKeysFollowTheirPrecedence) {
     using Key = std::optional<std::string>;  // no value: no such file
     struct Case {
         const char* name;
         Key classicState, classicProfile, cacheState, cacheProfile;
         const wchar_t* found;
+        bool complete;
     } cases[] = {
-        {"state file wins over profile", "from-state", "from-profile", {}, {}, L"from-state"},
-        {"empty state key falls back to profile", "", "from-profile", {}, {}, L"from-profile"},
-        {"earlier root wins", {}, "first-root", "second-state", {}, L"first-root"},
-        {"only the second root holds a state file", {}, {}, "second-state", "second-profile", L"second-state"},
-        {"profile of a later root", "", "", {}, "last-profile", L"last-profile"},
+        {"state file naming the profile's key", "k1", "k1", {}, {}, L"k1", true},
+        {"state file alone", "k1", {}, {}, {}, L"k1", true},
+        {"profile alone: an Apply that did not finish", {}, "p1", {}, {}, L"p1", false},
+        {"an update that did not finish", "old", "new", {}, {}, L"new", false},
+        {"empty state key", "", "p1", {}, {}, L"p1", false},
+        {"a finished root wins over an unfinished one", {}, "half", "done", "done", L"done", true},
+        {"the earlier finished root wins", "first", "first", "second", "second", L"first", true},
+        {"profile of a later root", "", "", {}, "last-profile", L"last-profile", false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -59,8 +66,8 @@ TEST_F(StatusTest, StoredKeysFollowTheirPrecedence) {
         if (row.cacheProfile) Profile(cacheRoot, *row.cacheProfile);
         window.TypeKey(L"");
         RefreshStatus();
-        EXPECT_TRUE(g_state.configured);
-        EXPECT_EQ(g_state.statusText, L"Đã cấu hình");
+        EXPECT_EQ(g_state.configured, row.complete);
+        EXPECT_EQ(g_state.statusText, row.complete ? L"Đã cấu hình" : L"Chưa xong: bấm Áp dụng lại");
         EXPECT_EQ(g_state.keyLine, WString(L"Key: ") + row.found);
         EXPECT_EQ(window.KeyFieldText(), row.found);
     }

@@ -19,6 +19,15 @@ namespace {
 
 enum class Action { Apply, Reset };
 
+using Setup = std::function<void(PrefixFixture&, const WString& settings)>;
+
+void Nothing(PrefixFixture&, const WString&) {}
+
+// Claude Code's settings with names that differ only in case, which it
+// reads otherwise: the write script refuses them; and the same set right.
+void Clash(PrefixFixture& prefix, const WString& settings) { prefix.MakeFile(settings, "{\"ENV\": {}, \"env\": {}}"); }
+void Mended(PrefixFixture& prefix, const WString& settings) { prefix.MakeFile(settings, "{\"env\": {}}"); }
+
 struct Step {
     Action action;
     // Apply: the typed key. Reset: empty.
@@ -32,12 +41,15 @@ struct Step {
     std::vector<BusyStep> steps;
     // The key the machine holds after it; empty for none.
     const wchar_t* stored = L"";
+    // Whether the Apply that wrote it got to its end.
+    bool finished = true;
+    // What changes on the machine before the step.
+    Setup before = Nothing;
 };
 
 struct Sequence {
     const char* name;
     GatewayReply gateway;
-    std::function<void(PrefixFixture&, const WString& settings)> before;
     std::vector<Step> steps;
 };
 
@@ -53,33 +65,41 @@ GatewayReply Slow() {
     return reply;
 }
 
-void Nothing(PrefixFixture&, const WString&) {}
-
 const Sequence Sequences[] = {
-    {"first Apply, an update, then Reset", Models(), Nothing,
+    {"first Apply, an update, then Reset", Models(),
      {{Action::Apply, L"sk-seq-first-0001", true, BusyStep::None, AnswerKind::Applied, Written, L"sk-seq-first-0001"},
       {Action::Apply, L" sk-seq-second-0002 ", true, BusyStep::None, AnswerKind::KeyUpdated, Written,
        L"sk-seq-second-0002"},
       {Action::Reset, L"", true, BusyStep::None, AnswerKind::ResetDone, Removed, L""}}},
-    {"a declined Reset changes nothing", Models(), Nothing,
+    {"a declined Reset changes nothing", Models(),
      {{Action::Apply, L"sk-seq-kept-0001", true, BusyStep::None, AnswerKind::Applied, Written, L"sk-seq-kept-0001"},
       {Action::Reset, L"", false, BusyStep::None, std::nullopt, {}, L"sk-seq-kept-0001"}}},
-    {"keys refused before the gateway is asked", Models(), Nothing,
+    {"keys refused before the gateway is asked", Models(),
      {{Action::Apply, L" \t ", true, BusyStep::None, AnswerKind::KeyEmpty, {}, L""},
       {Action::Apply, L"short", true, BusyStep::None, AnswerKind::KeyMalformed, {}, L""},
       {Action::Apply, L"sk-YOUR_API_KEY", true, BusyStep::None, AnswerKind::KeyMalformed, {}, L""}}},
-    {"the gateway refuses the key", Reply(401, ModelList({"velm/deepseek-v4.1-flash"})), Nothing,
+    {"the gateway refuses the key", Reply(401, ModelList({"velm/deepseek-v4.1-flash"})),
      {{Action::Apply, L"sk-seq-refused-01", true, BusyStep::None, AnswerKind::KeyDenied, Checked, L""}}},
-    {"the gateway serves no DeepSeek model", Reply(200, ModelList({"claude-opus-5"})), Nothing,
+    {"the gateway serves no DeepSeek model", Reply(200, ModelList({"claude-opus-5"})),
      {{Action::Apply, L"sk-seq-claude-01", true, BusyStep::None, AnswerKind::KeyNotDeepSeek, Checked, L""}}},
-    {"the user stops the wait", Slow(), Nothing,
+    {"the user stops the wait", Slow(),
      {{Action::Apply, L"sk-seq-stopped-01", true, BusyStep::CheckingKey, AnswerKind::Stopped, Checked, L""}}},
-    {"Claude Code's settings are refused, then Reset", Models(),
-     [](PrefixFixture& prefix, const WString& settings) { prefix.MakeFile(settings, "{\"ENV\": {}, \"env\": {}}"); },
+    {"a first Apply refused by Claude Code, then Reset", Models(),
      {{Action::Apply, L"sk-seq-clash-0001", true, BusyStep::None, AnswerKind::ClaudeCodeRefused, Written,
-       L"sk-seq-clash-0001"},
+       L"sk-seq-clash-0001", false, Clash},
       {Action::Reset, L"", true, BusyStep::None, AnswerKind::ResetRefused, Removed, L""}}},
-    {"Reset on a machine never configured", Models(), Nothing,
+    {"a first Apply refused by Claude Code, then the retry is a first Apply", Models(),
+     {{Action::Apply, L"sk-seq-retry-0001", true, BusyStep::None, AnswerKind::ClaudeCodeRefused, Written,
+       L"sk-seq-retry-0001", false, Clash},
+      {Action::Apply, L"sk-seq-retry-0001", true, BusyStep::None, AnswerKind::Applied, Written, L"sk-seq-retry-0001",
+       true, Mended}}},
+    {"an update refused by Claude Code, then the retry is an update", Models(),
+     {{Action::Apply, L"sk-seq-before-01", true, BusyStep::None, AnswerKind::Applied, Written, L"sk-seq-before-01"},
+      {Action::Apply, L"sk-seq-after-002", true, BusyStep::None, AnswerKind::ClaudeCodeRefused, Written,
+       L"sk-seq-after-002", false, Clash},
+      {Action::Apply, L"sk-seq-after-002", true, BusyStep::None, AnswerKind::KeyUpdated, Written, L"sk-seq-after-002",
+       true, Mended}}},
+    {"Reset on a machine never configured", Models(),
      {{Action::Reset, L"", true, BusyStep::None, AnswerKind::ResetDone, Removed, L""}}},
 };
 
@@ -101,10 +121,10 @@ protected:
 TEST_P(WorkflowSequenceTest, EachStepTellsOneAnswerAndLeavesTheMachineAsItSays) {
     const Sequence& sequence = GetParam();
     FakeGateway gateway(sequence.gateway);
-    sequence.before(prefix, settings);
     int number = 0;
     for (const Step& step : sequence.steps) {
         SCOPED_TRACE("step " + std::to_string(++number));
+        step.before(prefix, settings);
         ScriptedDialog dialog({step.yes}, step.stopAt);
         const ULONGLONG start = GetTickCount64();
         if (step.action == Action::Apply) {
@@ -126,6 +146,7 @@ TEST_P(WorkflowSequenceTest, EachStepTellsOneAnswerAndLeavesTheMachineAsItSays) 
         }
         if (!dialog.statuses.empty()) {
             EXPECT_EQ(dialog.statuses.back().savedKey, step.stored);
+            EXPECT_EQ(dialog.statuses.back().complete, step.finished && *step.stored != L'\0');
         }
     }
 }

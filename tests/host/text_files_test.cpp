@@ -95,16 +95,22 @@ TEST_F(TextFilesTest, WriteLeavesNoNewFileBehindWhenItFails) {
     EXPECT_EQ(FindFileNames(folder + L"\\*").size(), 1u) << "the new file was removed again";
 }
 
-TEST_F(TextFilesTest, ReadFileIfReadableTellsMissingFromUnreadable) {
-    EXPECT_EQ(ReadFileIfReadable(folder + L"\\missing.json"), std::optional<Utf8String>(""));
+TEST_F(TextFilesTest, ReadDocumentTellsMissingHeldAndUnreadable) {
+    const auto outcome = [](const WString& path) { return ReadDocument(path).outcome; };
+    EXPECT_EQ(outcome(folder + L"\\missing.json"), ReadOutcome::Missing);
+    EXPECT_EQ(outcome(folder + L"\\no-folder\\missing.json"), ReadOutcome::Missing);
     ASSERT_TRUE(WriteUtf8File(file, ""));
-    EXPECT_EQ(ReadFileIfReadable(file), std::optional<Utf8String>(""));
-    ASSERT_TRUE(WriteUtf8File(file, "text"));
-    EXPECT_EQ(ReadFileIfReadable(file), std::optional<Utf8String>("text"));
-    FileHandle held(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(outcome(file), ReadOutcome::Read);
+    ASSERT_TRUE(WriteUtf8File(file, "\xEF\xBB\xBFtext"));
+    EXPECT_EQ(ReadDocument(file).text, "text") << "without its byte-order mark";
+    EXPECT_EQ(outcome(folder), ReadOutcome::Unreadable) << "a folder in its place";
+    ASSERT_TRUE(WriteUtf8File(file, Utf8String(static_cast<size_t>(MaxReadFileSize) + 1, ' ')));
+    EXPECT_EQ(outcome(file), ReadOutcome::Unreadable) << "too large";
+    FileHandle held(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr));
     ASSERT_TRUE(held.Valid());
-    EXPECT_EQ(ReadFileIfReadable(file), std::nullopt);
-    EXPECT_EQ(ReadFileIfReadable(folder), std::nullopt) << "a folder in its place";
+    EXPECT_EQ(outcome(file), ReadOutcome::Held) << "a writer that lets others read and write";
+    EXPECT_EQ(ReadUtf8File(file), "");
 }
 
 TEST_F(TextFilesTest, BackupsAreNumberedAfterTheHighest) {

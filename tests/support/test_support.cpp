@@ -10,7 +10,12 @@
 void RemoveTree(const WString& path) {
     if (path.size() < 4 || !PathExists(path)) return;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFolderTree(path);
+    const WString source = path + L'\0';  // the list ends with two NULs
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = source.c_str();
+    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationW(&operation);
 }
 
 bool IsDirectory(const WString& path) {
