@@ -130,7 +130,14 @@ if (Test-Path -LiteralPath $settingsPath -PathType Leaf) {
 $record = Read-Record
 $allowed = $null
 try { $allowed = Restore-Settings $record } catch { $allowed = @() }
-[void](Remove-StoredApiKeys)
+# The user's own stored key comes back where Apply took one; otherwise none
+# stays that Claude Code would send in place of the user's settings.
+$storedOwed = $false
+if ($record.State -eq 'Readable' -and $record.Stored.Count -gt 0) {
+    try { $storedOwed = -not (Restore-StoredApiKeys $record.Stored) } catch { $storedOwed = $true }
+} else {
+    [void](Remove-StoredApiKeys)
+}
 
 if ($null -eq $allowed) {
     # Nothing could be taken out or put back: the record keeps the originals.
@@ -139,7 +146,7 @@ if ($null -eq $allowed) {
     }
     $allowed = @()
 }
-if (Test-GatewayEntries $allowed) { exit $exitValuesLeft }
+if ((Test-GatewayEntries $allowed) -or $storedOwed) { exit $exitValuesLeft }
 # What it holds of the user's is theirs to take back by hand.
 if ($record.State -eq 'Unreadable') { exit $exitRecordUnreadable }
 # The originals are back in the file: the record has done its work.

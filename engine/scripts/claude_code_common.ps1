@@ -222,7 +222,7 @@ function Get-EnvObject($document) {
 # then false.
 #   State: None (no record), Readable, or Unreadable (broken or too large).
 function Read-Record {
-    $record = @{ State = 'None'; Legacy = $false; Entries = @{} }
+    $record = @{ State = 'None'; Legacy = $false; Entries = @{}; Stored = [ordered]@{} }
     if (-not (Test-Path -LiteralPath $originalsPath -PathType Leaf)) { return $record }
     $record.State = 'Unreadable'
     # Read whole into PowerShell objects, a record of megabytes would take
@@ -258,14 +258,24 @@ function Read-Record {
             if ($null -ne $original) { $value = $original.Value }
             $record.Entries[$property.Name] = @{ HasOriginal = ($null -ne $original); Original = $value; Written = $written.Value; Pending = $pendingValue; Known = $true }
         }
+        $stored = $read.Document.PSObject.Properties['stored']
+        if ($null -ne $stored) {
+            if ($stored.Value -isnot [Management.Automation.PSCustomObject]) { return $record }
+            foreach ($property in $stored.Value.PSObject.Properties) {
+                if ($storedKeyNames -cnotcontains $property.Name -or $property.Value -isnot [string]) { return $record }
+                $record.Stored[$property.Name] = $property.Value
+            }
+        }
     }
     $record.State = 'Readable'
     return $record
 }
 
 # With pending, each name records what stands now as written (Before) and
-# what is about to be written as pending; without, what was written.
-function Write-Record($entries, [bool]$pending) {
+# what is about to be written as pending; without, what was written. Stored:
+# the user's stored API-key entries that Apply took from Claude Code's state
+# file, by name, with the text of their values.
+function Write-Record($entries, [bool]$pending, $stored) {
     $names = [ordered]@{}
     foreach ($name in $gatewayNames) {
         $entry = $entries[$name]
@@ -279,8 +289,9 @@ function Write-Record($entries, [bool]$pending) {
         }
         $names[$name] = New-Object PSObject -Property $item
     }
-    $document = New-Object PSObject -Property ([ordered]@{ version = 2; names = (New-Object PSObject -Property $names) })
-    Write-JsonFile $originalsPath $document
+    $members = [ordered]@{ version = 2; names = (New-Object PSObject -Property $names) }
+    if ($null -ne $stored -and $stored.Count -gt 0) { $members['stored'] = New-Object PSObject -Property $stored }
+    Write-JsonFile $originalsPath (New-Object PSObject -Property $members)
 }
 
 # The SHA-256 of a value's UTF-8 bytes, in lower-case hex: what the record
@@ -360,55 +371,127 @@ function Split-TopLevelMembers([string]$text) {
     return @{ Members = $members; Open = $open.Length; End = $at }
 }
 
-# Drops the stored API-key entries from Claude Code's state file. Claude Code
-# rewrites that file while it runs, so it is written back only when it holds
-# one of them, and then every other byte stays as it was, a byte-order mark
-# included. A file in UTF-16, or one that cannot be read or split, is left
-# as it was. True when a stored key is left in it.
-function Remove-StoredApiKeys {
-    $statePath = [IO.Path]::Combine($env:USERPROFILE, '.claude.json')
-    if (-not (Test-Path -LiteralPath $statePath -PathType Leaf)) { return $false }
-    try { $bytes = [IO.File]::ReadAllBytes($statePath) } catch { return $false }
-    $names = '"primaryApiKey"', '"customApiKeyResponses"'
-    $bom = $bytes.Length -ge 3 -and $bytes[0] -eq 0xEF -and $bytes[1] -eq 0xBB -and $bytes[2] -eq 0xBF
-    $utf16 = $bytes.Length -ge 2 -and (($bytes[0] -eq 0xFF -and $bytes[1] -eq 0xFE) -or ($bytes[0] -eq 0xFE -and $bytes[1] -eq 0xFF))
-    if ($utf16) {
+$statePath = [IO.Path]::Combine($env:USERPROFILE, '.claude.json')
+$storedKeyNames = 'primaryApiKey', 'customApiKeyResponses'
+
+# Claude Code's state file as text, without a byte-order mark (Bom says
+# whether it had one). Search: the text to look for names in, whatever the
+# encoding. Unreadable: UTF-16, not UTF-8, or no access; Missing: no file.
+# Claude Code rewrites that file while it runs: it is written back only when
+# something in it must change, and then every other byte stays.
+function Read-StateText {
+    $state = @{ Missing = $false; Unreadable = $false; Text = $null; Search = ''; Bom = $false }
+    if (-not (Test-Path -LiteralPath $statePath -PathType Leaf)) { $state.Missing = $true; return $state }
+    try { $bytes = [IO.File]::ReadAllBytes($statePath) } catch { $state.Unreadable = $true; return $state }
+    $state.Bom = $bytes.Length -ge 3 -and $bytes[0] -eq 0xEF -and $bytes[1] -eq 0xBB -and $bytes[2] -eq 0xBF
+    if ($bytes.Length -ge 2 -and (($bytes[0] -eq 0xFF -and $bytes[1] -eq 0xFE) -or ($bytes[0] -eq 0xFE -and $bytes[1] -eq 0xFF))) {
         $encoding = [Text.Encoding]::Unicode
         if ($bytes[0] -eq 0xFE) { $encoding = [Text.Encoding]::BigEndianUnicode }
-        $wide = $encoding.GetString($bytes)
-        foreach ($name in $names) { if ($wide.Contains($name)) { return $true } }
-        return $false
+        $state.Search = $encoding.GetString($bytes)
+        $state.Unreadable = $true
+        return $state
     }
     # Latin-1 turns any byte into one character: the names are ASCII either way.
-    $raw = [Text.Encoding]::GetEncoding(28591).GetString($bytes)
-    if (-not ($raw.Contains($names[0]) -or $raw.Contains($names[1]))) { return $false }
-    try {
-        $start = 0
-        if ($bom) { $start = 3 }
-        $text = $utf8.GetString($bytes, $start, $bytes.Length - $start)
-        $split = Split-TopLevelMembers $text
-        if ($null -eq $split) { return $true }
-        $kept = New-Object System.Text.StringBuilder $text.Length
-        [void]$kept.Append($text, 0, $split.Open)
-        $removed = 0
-        $keptCount = 0
-        foreach ($member in $split.Members) {
-            $rawName = $member.Groups['name'].Value
-            $name = [regex]::Unescape($rawName.Substring(1, $rawName.Length - 2))
-            if ($name -ceq 'primaryApiKey' -or $name -ceq 'customApiKeyResponses') { $removed++; continue }
-            $at = $member.Groups['name'].Index
-            $space = $text.Substring($member.Index, $at - $member.Index)
-            if ($member.Groups['comma'].Success) { $space = $space.Remove($member.Groups['comma'].Index - $member.Index, 1) }
-            # The first member kept has no comma before it, whatever came first.
-            if ($keptCount -gt 0) { [void]$kept.Append(',') }
-            $keptCount++
-            [void]$kept.Append($space)
-            [void]$kept.Append($text, $at, $member.Index + $member.Length - $at)
+    $state.Search = [Text.Encoding]::GetEncoding(28591).GetString($bytes)
+    $start = 0
+    if ($state.Bom) { $start = 3 }
+    try { $state.Text = $utf8.GetString($bytes, $start, $bytes.Length - $start) } catch { $state.Unreadable = $true }
+    return $state
+}
+
+# The name of a top-level member that Split-TopLevelMembers found.
+function Get-MemberName($member) {
+    $rawName = $member.Groups['name'].Value
+    return [regex]::Unescape($rawName.Substring(1, $rawName.Length - 2))
+}
+
+# The stored API-key entries of Claude Code's state file, and its text
+# without them:
+#   State None: the file holds none at its top level; Left: it may hold one
+#     but cannot be edited (UTF-16, not one object made of members); Found.
+#   Removed: each entry's name and the exact text of its value.
+function Split-StoredApiKeys {
+    $found = @{ State = 'None'; Kept = $null; Bom = $false; Removed = [ordered]@{}; Read = $null }
+    $state = Read-StateText
+    $found.Read = $state.Search
+    $named = $false
+    foreach ($name in $storedKeyNames) { if ($state.Search.Contains('"' + $name + '"')) { $named = $true } }
+    if (-not $named) { return $found }
+    $split = $null
+    if (-not $state.Unreadable) { $split = Split-TopLevelMembers $state.Text }
+    if ($null -eq $split) { $found.State = 'Left'; return $found }
+    $text = $state.Text
+    $kept = New-Object System.Text.StringBuilder $text.Length
+    [void]$kept.Append($text, 0, $split.Open)
+    $keptCount = 0
+    foreach ($member in $split.Members) {
+        $name = Get-MemberName $member
+        $at = $member.Groups['name'].Index
+        if ($storedKeyNames -ccontains $name) {
+            $valueAt = $text.IndexOf(':', $at + $member.Groups['name'].Length) + 1
+            $found.Removed[$name] = $text.Substring($valueAt, $member.Index + $member.Length - $valueAt).Trim()
+            continue
         }
-        # The names stand only below the top level: nothing of the kind to remove.
-        if ($removed -eq 0) { return $false }
-        [void]$kept.Append($text, $split.End, $text.Length - $split.End)
-        Write-TextFile $statePath $kept.ToString() $bom
-        return $false
-    } catch { return $true }
+        $space = $text.Substring($member.Index, $at - $member.Index)
+        if ($member.Groups['comma'].Success) { $space = $space.Remove($member.Groups['comma'].Index - $member.Index, 1) }
+        # The first member kept has no comma before it, whatever came first.
+        if ($keptCount -gt 0) { [void]$kept.Append(',') }
+        $keptCount++
+        [void]$kept.Append($space)
+        [void]$kept.Append($text, $at, $member.Index + $member.Length - $at)
+    }
+    # The names stand only below the top level: nothing of the kind to remove.
+    if ($found.Removed.Count -eq 0) { return $found }
+    [void]$kept.Append($text, $split.End, $text.Length - $split.End)
+    $found.State = 'Found'
+    $found.Kept = $kept.ToString()
+    $found.Bom = $state.Bom
+    return $found
+}
+
+# Puts the state file without its stored entries in place, unless Claude
+# Code, which writes the file while it runs, changed it since it was read:
+# then it is read again, a few times at most. onFound runs first, with what
+# is about to be removed. The last Split-StoredApiKeys, with State Changed
+# when the file never stood still.
+function Write-WithoutStoredApiKeys([scriptblock]$onFound) {
+    for ($attempt = 0; $attempt -lt 3; $attempt++) {
+        $found = Split-StoredApiKeys
+        if ($found.State -ne 'Found') { return $found }
+        if ($null -ne $onFound) { & $onFound $found }
+        if ((Read-StateText).Search -cne $found.Read) { continue }
+        Write-TextFile $statePath $found.Kept $found.Bom
+        return $found
+    }
+    $found.State = 'Changed'
+    return $found
+}
+
+# Drops the stored API-key entries from Claude Code's state file. True when
+# a stored key is left in it.
+function Remove-StoredApiKeys {
+    try { $state = (Write-WithoutStoredApiKeys $null).State } catch { return $true }
+    return $state -eq 'Left' -or $state -eq 'Changed'
+}
+
+# Puts the stored entries that Apply took (name and value text) back into
+# Claude Code's state file, unless it holds stored entries of its own by
+# now; every other byte stays. False when the file cannot be edited.
+function Restore-StoredApiKeys($stored) {
+    $state = Read-StateText
+    if ($state.Unreadable) { return $false }
+    $members = @()
+    foreach ($name in $stored.Keys) { $members += '"' + $name + '": ' + $stored[$name] }
+    if ($state.Missing) {
+        Write-TextFile $statePath ("{`n  " + ($members -join ",`n  ") + "`n}`n")
+        return $true
+    }
+    $text = $state.Text
+    $split = Split-TopLevelMembers $text
+    if ($null -eq $split) { return $false }
+    foreach ($member in $split.Members) { if ($storedKeyNames -ccontains (Get-MemberName $member)) { return $true } }
+    $insert = "`n  " + ($members -join ",`n  ")
+    if ($split.Members.Count -gt 0) { $insert = ',' + $insert }
+    Write-TextFile $statePath ($text.Substring(0, $split.End) + $insert + $text.Substring($split.End)) $state.Bom
+    return $true
 }

@@ -88,13 +88,14 @@ function Invoke-Write {
         [void](Save-Backup $originalsPath)
         [IO.File]::Delete($originalsPath)
         $script:notes = $script:notes -bor $noteRecordSetAside
-        $record = @{ State = 'None'; Legacy = $false; Entries = @{} }
+        $record = @{ State = 'None'; Legacy = $false; Entries = @{}; Stored = [ordered]@{} }
     }
     # The record first says what is about to be written, and only once the
     # settings hold it, that it was: a stop anywhere between never makes a
     # value of ours look like the user's.
     $entries = Get-NewEntries $record $envObject
-    Write-Record $entries $true
+    $script:writtenEntries = $entries
+    Write-Record $entries $true $record.Stored
 
     if ($null -eq $envObject) {
         $settings | Add-Member -NotePropertyName 'env' -NotePropertyValue (New-Object PSObject) -Force
@@ -113,8 +114,15 @@ function Invoke-Write {
         $script:notes = $script:notes -bor $noteSettingsSetAside
     }
     Write-JsonFile $settingsPath $settings
-    Write-Record $entries $false
+    Write-Record $entries $false $record.Stored
     return 'Written'
+}
+
+# The stored API key goes from Claude Code's state file, which would send it
+# in place of ours; the record keeps it first, for Reset to give back.
+function Remove-StoredApiKeysKept {
+    $found = Write-WithoutStoredApiKeys { param($found) Write-Record $script:writtenEntries $false $found.Removed }
+    return $found.State -eq 'Left' -or $found.State -eq 'Changed'
 }
 
 $notes = 0
@@ -122,6 +130,8 @@ $outcome = 'Changed'
 for ($attempt = 0; $attempt -lt 3 -and $outcome -eq 'Changed'; $attempt++) { $outcome = Invoke-Write | Select-Object -Last 1 }
 if ($outcome -eq 'Changed') { exit $exitChangedMeanwhile }
 
-if (Remove-StoredApiKeys) { $notes = $notes -bor $noteStoredKeyLeft }
+$storedKeyLeft = $true
+try { $storedKeyLeft = Remove-StoredApiKeysKept } catch { $storedKeyLeft = $true }
+if ($storedKeyLeft) { $notes = $notes -bor $noteStoredKeyLeft }
 if ($notes -ne 0) { exit ($exitWrittenWithNotes + $notes) }
 exit 0

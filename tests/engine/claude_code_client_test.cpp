@@ -152,6 +152,41 @@ TEST_F(RealClaudeCodeTest, NoKeyOfOursIsSentAfterResetOverTheUsersOwnAddress) {
     EXPECT_TRUE(gateway->Requests().empty()) << "our gateway was asked after the Reset";
 }
 
+// Apply, an Apply that could not replace the settings, Apply again, Reset:
+// Claude Code starts with the user's own stored key and settings again.
+TEST_F(RealClaudeCodeTest, AfterAFailedWriteAndResetTheUsersStoredKeyAndSettingsAreBack) {
+    auto gateway = AnsweringGateway("Gateway says xin chào", GatewayPort());
+    auto company = AnsweringGateway("Company says hello", GatewayPort() + 1);
+    const std::string companyUrl = "http://127.0.0.1:" + std::to_string(GatewayPort() + 1);
+    const std::string own = "{\"env\": {\"ANTHROPIC_BASE_URL\": \"" + companyUrl + "\"}}";
+    prefix.MakeFile(settings, own);
+    const WString state = home + L"\\.claude.json";
+    prefix.MakeFile(state, "{\"primaryApiKey\": \"sk-user-stored\", \"hasCompletedOnboarding\": true}");
+
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-first-key-AAAA", false).outcome);
+    ASSERT_EQ(RunUnixProgram({"chattr", "+i", UnixPath(settings)}), 0);
+    const ClaudeCodeWrite failed = ApplyClaudeCodeSettings(L"sk-second-key-BBBB", false).outcome;
+    RunUnixProgram({"chattr", "-i", UnixPath(settings)});
+    EXPECT_EQ(failed, ClaudeCodeWrite::Failed);
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-second-key-BBBB", false).outcome);
+    ASSERT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
+    EXPECT_EQ(ParseJson(ReadRawFile(settings))["env"], ParseJson(own)["env"]);
+    EXPECT_EQ(StringMember(ParseJson(ReadRawFile(state)), "primaryApiKey"), "sk-user-stored");
+
+    const Answer answer = Ask("Say hello");
+    EXPECT_NE(answer.printed.find("Company says hello"), std::string::npos) << answer.printed << answer.errors;
+    EXPECT_TRUE(gateway->Requests().empty()) << "our gateway was asked after the Reset";
+    for (const GatewayRequest& request : company->Requests()) {
+        for (const std::string& sent : {request.authorization, request.apiKey}) {
+            EXPECT_EQ(sent.find("sk-first-key-AAAA"), std::string::npos);
+            EXPECT_EQ(sent.find("sk-second-key-BBBB"), std::string::npos);
+        }
+        if (request.method == "POST" && request.path == "/v1/messages") {
+            EXPECT_EQ(request.apiKey, "sk-user-stored");
+        }
+    }
+}
+
 // Claude Code's managed settings on Linux, put in place for one test where
 // it may write them, and removed again whatever happens. An existing file
 // is never touched.

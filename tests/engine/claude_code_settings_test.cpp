@@ -411,6 +411,29 @@ TEST_F(ClaudeCodeSettingsTest, ASettingsFileThatKeepsChangingIsLeftToItsWriter) 
     EXPECT_FALSE(Env().contains("ANTHROPIC_AUTH_TOKEN"));
 }
 
+// The stored key that Apply takes from Claude Code's state file, so that
+// Claude Code sends ours, is kept in the record and comes back on Reset,
+// unless the user has stored another since.
+TEST_F(ApplyResetSequenceTest, TheUsersStoredKeyComesBackOnReset) {
+    const std::string before = "{\n  \"userID\": \"u1\",\n  \"primaryApiKey\": \"sk-user-stored\",\n"
+                               "  \"customApiKeyResponses\": {\"approved\": [\"abc\"], \"rejected\": []},\n"
+                               "  \"theme\": \"dark\"\n}\n";
+    prefix.MakeFile(state, before);
+    for (const Step& step : {ApplyKey("sk-A"), ApplyKey("sk-B")}) Run(step);
+    EXPECT_EQ(MemberNames(Parsed(state)), (std::vector<std::string>{"userID", "theme"}));
+    EXPECT_NE(ReadRawFile(record).find("sk-user-stored"), std::string::npos) << "kept for Reset";
+    Run(Reset());
+    EXPECT_EQ(nlohmann::json::parse(ReadRawFile(state)), nlohmann::json::parse(before)) << ReadRawFile(state);
+    EXPECT_FALSE(PathExists(record));
+
+    prefix.MakeFile(state, before);
+    Run(ApplyKey("sk-A"));
+    prefix.MakeFile(state, "{\"userID\": \"u1\", \"primaryApiKey\": \"sk-new-login\"}");
+    Run(Reset());
+    EXPECT_EQ(Parsed(state), ParseJson("{\"userID\": \"u1\", \"primaryApiKey\": \"sk-new-login\"}"))
+        << "the key the user stored since is theirs";
+}
+
 TEST_F(ClaudeCodeSettingsTest, EmptySettingsFileIsSimplyReplaced) {
     prefix.MakeFile(settings, "");
     ASSERT_EQ(ClaudeCodeWrite::Written, Write(L"sk-empty-file"));
