@@ -37,8 +37,6 @@ bool VerifyKey(UserDialog& dialog, const WString& key) {
     return false;
 }
 
-void TellFailure(UserDialog& dialog, AnswerKind kind) { dialog.Tell(Answer(kind)); }
-
 AnswerKind ClaudeCodeFailure(ClaudeCodeWrite outcome) {
     switch (outcome) {
         case ClaudeCodeWrite::Refused: return AnswerKind::ClaudeCodeRefused;
@@ -166,7 +164,7 @@ void RunApply(UserDialog& dialog, const WString& typed) {
     if (!VerifyKey(dialog, key)) return;
     dialog.Busy(BusyStep::Writing);
     // Without them every path would start at the drive's root.
-    if (LocalAppDataFolder().empty() || RoamingAppDataFolder().empty()) return TellFailure(dialog, AnswerKind::WriteFailed);
+    if (LocalAppDataFolder().empty() || RoamingAppDataFolder().empty()) return dialog.Tell(Answer(AnswerKind::WriteFailed));
 
     RootList roots;
     FindConfigRoots(roots);

@@ -31,7 +31,7 @@ enum class AnswerKind {
     // Another program kept changing Claude Code's settings meanwhile; file
     // names them.
     ClaudeCodeBusy,
-    // Reset
+    // Reset: these come last.
     ResetDone,
     ResetValuesLeft,
     ResetRefused,

@@ -53,23 +53,6 @@ WString NotesText(const Answer& answer) {
     return text;
 }
 
-// Success; or, when something must be read, the success with a warning that
-// says what: a managed setting that decides instead names who will not use
-// what was written and why.
-AnswerWords AppliedWords(const Answer& answer) {
-    const WString notes = NotesText(answer);
-    AnswerWords words{UiText(AnswerTextKey(answer.kind)) + notes, UiText("ok_t"), MB_ICONINFORMATION};
-    if (!answer.deciding.empty()) {
-        words.text += L"\n\n" + ManagedSourcesText(answer.deciding);
-        words.caption = UiText("warn_t");
-        words.icon = MB_ICONWARNING;
-    } else if (!notes.empty()) {
-        words.caption = UiText("note_t");
-        words.icon = MB_ICONWARNING;
-    }
-    return words;
-}
-
 bool AnyFor(const std::vector<ManagedSource>& sources, ManagedClient client) {
     for (const ManagedSource& source : sources) {
         if (source.client == client) return true;
@@ -87,6 +70,61 @@ WString SourceSentence(const ManagedSource& source) {
     const bool desktop = source.client == ManagedClient::ClaudeDesktop;
     if (!source.readable) return UiTextWith(desktop ? "mg_desk_bad" : "mg_code_bad", source.where);
     return desktop ? UiTextWith("mg_desk", source.where) : UiTextWith("mg_code", source.where, Joined(source.names));
+}
+
+// The status card's short line while a source decides; empty when none does.
+WString ManagedStatusLine(const std::vector<ManagedSource>& sources) {
+    const bool desktop = AnyFor(sources, ManagedClient::ClaudeDesktop);
+    const bool code = AnyFor(sources, ManagedClient::ClaudeCode);
+    if (desktop && code) return UiText("mg_line_b");
+    if (desktop) return UiText("mg_line_d");
+    if (code) return UiText("mg_line_c");
+    return {};
+}
+
+// What Apply's answer adds about them: who will not use what was written,
+// and why, naming where.
+WString ManagedSourcesText(const std::vector<ManagedSource>& sources) {
+    WString text;
+    for (const ManagedSource& source : sources) text += SourceSentence(source) + L"\n\n";
+    return sources.empty() ? text : text + UiText("mg_ask");
+}
+
+// What a box says: its text, its caption and its icon.
+struct AnswerWords {
+    WString text;
+    WString caption;
+    UINT icon = MB_ICONINFORMATION;
+};
+
+// Success; or, when something must be read, the success with a warning that
+// says what: a managed setting that decides instead names who will not use
+// what was written and why.
+AnswerWords AppliedWords(const Answer& answer) {
+    const WString notes = NotesText(answer);
+    AnswerWords words{UiText(AnswerTextKey(answer.kind)) + notes, UiText("ok_t"), MB_ICONINFORMATION};
+    if (!answer.deciding.empty()) {
+        words.text += L"\n\n" + ManagedSourcesText(answer.deciding);
+        words.caption = UiText("warn_t");
+        words.icon = MB_ICONWARNING;
+    } else if (!notes.empty()) {
+        words.caption = UiText("note_t");
+        words.icon = MB_ICONWARNING;
+    }
+    return words;
+}
+
+// An answer in the current language.
+AnswerWords WordAnswer(const Answer& answer) {
+    switch (answer.kind) {
+        case AnswerKind::Applied:
+        case AnswerKind::KeyUpdated: return AppliedWords(answer);
+        case AnswerKind::ResetDone: return {UiText("rst_ok") + NotesText(answer), UiText("rst_d"), MB_ICONINFORMATION};
+        case AnswerKind::Stopped: return {UiText("stopped"), UiText("stop_t"), MB_ICONINFORMATION};
+        default:
+            return {UiTextWith(AnswerTextKey(answer.kind), answer.file) + NotesText(answer), UiText("fail"),
+                    MB_ICONERROR};
+    }
 }
 
 // Set while the user may stop the wait; the engine's wait ends on it.
@@ -151,18 +189,6 @@ void RequestStopWaiting() {
     if (MayStopWaiting(g_state.busy)) SetEvent(StopEvent());
 }
 
-AnswerWords WordAnswer(const Answer& answer) {
-    switch (answer.kind) {
-        case AnswerKind::Applied:
-        case AnswerKind::KeyUpdated: return AppliedWords(answer);
-        case AnswerKind::ResetDone: return {UiText("rst_ok") + NotesText(answer), UiText("rst_d"), MB_ICONINFORMATION};
-        case AnswerKind::Stopped: return {UiText("stopped"), UiText("stop_t"), MB_ICONINFORMATION};
-        default:
-            return {UiTextWith(AnswerTextKey(answer.kind), answer.file) + NotesText(answer), UiText("fail"),
-                    MB_ICONERROR};
-    }
-}
-
 void RefreshStatus() { ShowMachineStatus(ReadMachineStatus()); }
 
 void WordStatus() {
@@ -173,17 +199,3 @@ void WordStatus() {
     g_state.managedLine = ManagedStatusLine(g_state.machine.deciding);
 }
 
-WString ManagedStatusLine(const std::vector<ManagedSource>& sources) {
-    const bool desktop = AnyFor(sources, ManagedClient::ClaudeDesktop);
-    const bool code = AnyFor(sources, ManagedClient::ClaudeCode);
-    if (desktop && code) return UiText("mg_line_b");
-    if (desktop) return UiText("mg_line_d");
-    if (code) return UiText("mg_line_c");
-    return {};
-}
-
-WString ManagedSourcesText(const std::vector<ManagedSource>& sources) {
-    WString text;
-    for (const ManagedSource& source : sources) text += SourceSentence(source) + L"\n\n";
-    return sources.empty() ? text : text + UiText("mg_ask");
-}

@@ -16,24 +16,9 @@ void RequestStopWaiting();
 // the button pressed.
 int ShowBox(const WString& text, const WString& caption, UINT style);
 
-// What a box says: its text, its caption and its icon.
-struct AnswerWords {
-    WString text;
-    WString caption;
-    UINT icon = MB_ICONINFORMATION;
-};
-// An answer in the current language.
-AnswerWords WordAnswer(const Answer& answer);
-
 // Reads the status from disk and shows it; the found key goes into an
 // empty key field.
 void RefreshStatus();
 // The status card's words for the state's machine status, in the current
 // language; the key field stays as it is.
 void WordStatus();
-
-// The status card's short line while a source decides; empty when none does.
-WString ManagedStatusLine(const std::vector<ManagedSource>& sources);
-// What Apply's answer adds about them: who will not use what was written,
-// and why, naming where.
-WString ManagedSourcesText(const std::vector<ManagedSource>& sources);

@@ -55,14 +55,9 @@ FILETIME CreationTime(const WString& path) {
 KernelHandle StartStayingCopy(const WString& path, const WString& arguments = L"") {
     CreateDirectoryChain(ParentFolder(path));
     EXPECT_TRUE(CopyFileW(HelperPath(L"claude_helper.exe").c_str(), path.c_str(), FALSE));
-    WString commandLine = L"\"" + path + L"\" --stay" + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION running{};
-    EXPECT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &running));
-    CloseHandle(running.hThread);
-    return KernelHandle(running.hProcess);
+    KernelHandle running = StartProgram(L"\"" + path + L"\" --stay" + arguments);
+    EXPECT_TRUE(running.Valid());
+    return running;
 }
 
 // The processes whose parent is parentId.

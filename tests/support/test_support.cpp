@@ -167,3 +167,14 @@ WString ArgumentAfter(const wchar_t* flag) {
     LocalFree(args);
     return value;
 }
+
+KernelHandle StartProgram(WString commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        return KernelHandle();
+    }
+    CloseHandle(started.hThread);
+    return KernelHandle(started.hProcess);
+}

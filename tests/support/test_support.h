@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures shared by the tests: real folders and files in the test prefix,
 // created by a test and taken down again when it ends.
+#include "host/handles.h"
 #include "host/text_files.h"
 
 #include <windows.h>
@@ -110,3 +111,7 @@ WString ProgramPath();
 
 // GoogleTest prints wide strings poorly; this gives readable failures.
 std::string Narrow(const WString& text);
+
+// Starts a program by its command line; an empty handle when it could not
+// be started.
+KernelHandle StartProgram(WString commandLine);

@@ -21,18 +21,7 @@ protected:
     HWND window = nullptr;
 
     // Starts the program; an invalid handle when it could not be started.
-    static KernelHandle StartAnother() {
-        WString commandLine = L"\"" + ProgramPath() + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started{};
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &started)) {
-            return KernelHandle();
-        }
-        CloseHandle(started.hThread);
-        return KernelHandle(started.hProcess);
-    }
+    static KernelHandle StartAnother() { return StartProgram(L"\"" + ProgramPath() + L"\""); }
 
     void Start() {
         process = StartAnother();
@@ -134,14 +123,8 @@ TEST_F(StartupTest, ASecondStartLeavesOneWindow) {
 // hidden for seconds while its process ends: a start then waits for it and
 // shows a window of its own.
 TEST_F(StartupTest, AStartWhileTheFirstOneIsClosingShowsItsOwnWindow) {
-    WString commandLine = L"\"" + HelperPath(L"closing_instance.exe") + L"\" 1500";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &started));
-    CloseHandle(started.hThread);
-    KernelHandle closing(started.hProcess);
+    KernelHandle closing = StartProgram(L"\"" + HelperPath(L"closing_instance.exe") + L"\" 1500");
+    ASSERT_TRUE(closing.Valid());
     HWND lingering = nullptr;
     for (int i = 0; i < 100 && !lingering; ++i) {
         Sleep(20);
