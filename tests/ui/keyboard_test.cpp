@@ -322,7 +322,11 @@ TEST_F(WaitingActionTest, WhileWritingKeysAreDroppedTheStatusHoldsTheFocusAndIsH
         // The step is set before the window has shown it.
         for (int i = 0; i < 100 && FocusNow() != g_state.statusLabel; ++i) Sleep(5);
         focusWhileWriting = FocusNow();
-        refusedInput = !IsWindowEnabled(g_state.applyButton) && !IsWindowEnabled(g_state.keyEdit);
+        // The focus moves first, then the rest is disabled.
+        for (int i = 0; i < 100 && !refusedInput; ++i) {
+            refusedInput = !IsWindowEnabled(g_state.applyButton) && !IsWindowEnabled(g_state.keyEdit);
+            if (!refusedInput) Sleep(5);
+        }
         // Painted just after the focus moved.
         for (int i = 0; i < 60; ++i) {
             applyWhileBusy = ScreenPixel(g_state.mainHwnd, g_state.applyRect.left + 12, g_state.applyRect.top + 6);
