@@ -77,7 +77,7 @@ void TellHalfDone(UserDialog& dialog, Answer answer, AnswerKind kind) {
 
 bool AnyRootCompleted(const RootList& roots) {
     for (const WString& root : roots) {
-        if (!FindJsonStringValue(ReadUtf8File(StatePath(root)), "key").empty()) return true;
+        if (!StateFileKey(root).empty()) return true;
     }
     return false;
 }

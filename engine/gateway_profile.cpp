@@ -91,6 +91,12 @@ WString ProfilePath(const WString& root) {
     return root + ConfigLibraryPiece + L"\\" + Utf8ToWide(GatewayProfileId) + L".json";
 }
 
+WString StateFileKey(const WString& root) { return FindJsonStringValue(ReadUtf8File(StatePath(root)), "key"); }
+
+WString ProfileKey(const WString& root) {
+    return FindJsonStringValue(ReadUtf8File(ProfilePath(root)), "inferenceGatewayApiKey");
+}
+
 WString MetaPath(const WString& root) { return root + ConfigLibraryPiece + MetaFilePiece; }
 
 WString StatePath(const WString& root) { return root + StateFilePiece; }

@@ -81,6 +81,11 @@ bool PutDesktopDocument(const WString& path, const DocumentEdit& edit, std::vect
 // '.' but not at the start.
 bool IsProfileFileStem(std::wstring_view id);
 
+// The key a root's state file names, and the one its profile holds; empty
+// where the file or the key is missing.
+WString StateFileKey(const WString& root);
+WString ProfileKey(const WString& root);
+
 // File locations inside one configuration root.
 WString ProfilePath(const WString& root);
 WString MetaPath(const WString& root);

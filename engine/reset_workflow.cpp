@@ -9,8 +9,6 @@
 
 #include <windows.h>
 
-#include <utility>
-
 namespace {
 
 // The profile to apply again once ours is gone: the one applied before
@@ -45,10 +43,7 @@ bool RemoveRootFiles(const WString& root, std::vector<WString>& backups, std::ve
 std::vector<Utf8String> DesktopKeyFingerprints(const RootList& roots) {
     std::vector<Utf8String> fingerprints;
     for (const WString& root : roots) {
-        const std::pair<WString, const char*> stored[] = {{StatePath(root), "key"},
-                                                         {ProfilePath(root), "inferenceGatewayApiKey"}};
-        for (const auto& [file, name] : stored) {
-            const WString key = FindJsonStringValue(ReadUtf8File(file), name);
+        for (const WString& key : {StateFileKey(root), ProfileKey(root)}) {
             if (!key.empty()) fingerprints.push_back(Sha256Hex(WideToUtf8(key)));
         }
     }

@@ -16,8 +16,8 @@ MachineStatus ReadStoredKey() {
         // Most package roots do not exist: one look at the folder is cheaper
         // than two files that cannot be opened.
         if (!PathExists(root)) continue;
-        const WString stateKey = FindJsonStringValue(ReadUtf8File(StatePath(root)), "key");
-        const WString profileKey = FindJsonStringValue(ReadUtf8File(ProfilePath(root)), "inferenceGatewayApiKey");
+        const WString stateKey = StateFileKey(root);
+        const WString profileKey = ProfileKey(root);
         if (!stateKey.empty() && (profileKey.empty() || profileKey == stateKey)) {
             status.savedKey = stateKey;
             status.complete = true;

@@ -47,6 +47,23 @@ void MarkLiveRegion(HWND control) {
     liveRegionService->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, LiveSettingProperty, polite);
 }
 
+// The key field, Show key and the buttons, but except, take input, or none.
+void EnableInput(bool enabled, HWND except = nullptr) {
+    for (HWND control : {g_state.keyEdit, g_state.showKeyBox, g_state.applyButton, g_state.resetButton,
+                         g_state.openButton, g_state.languageButton}) {
+        if (control && control != except) EnableWindow(control, enabled);
+    }
+}
+
+// Apply's name: "Stop waiting" while the wait may be stopped.
+const wchar_t* ApplyButtonName() { return UiText(MayStopWaiting(g_state.busy) ? "stop_name" : "login_name"); }
+
+// The control that holds the focus while an action runs; null otherwise.
+HWND BusyFocusHolder() {
+    if (g_state.busy == BusyStep::None) return nullptr;
+    return MayStopWaiting(g_state.busy) ? g_state.applyButton : g_state.statusLabel;
+}
+
 // The control's own procedure, kept aside when a procedure of ours took its place.
 LRESULT CallOwnProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_USERDATA));
@@ -294,15 +311,6 @@ void ClearKeyField() {
     InvalidateRect(g_state.keyEdit, nullptr, TRUE);
 }
 
-void EnableInput(bool enabled, HWND except) {
-    for (HWND control : {g_state.keyEdit, g_state.showKeyBox, g_state.applyButton, g_state.resetButton,
-                         g_state.openButton, g_state.languageButton}) {
-        if (control && control != except) EnableWindow(control, enabled);
-    }
-}
-
-const wchar_t* ApplyButtonName() { return UiText(MayStopWaiting(g_state.busy) ? "stop_name" : "login_name"); }
-
 namespace {
 
 // While writing, nothing takes input, and the status text holds the focus
@@ -348,11 +356,6 @@ int HitIdOfControl(int controlId) {
         case ShowKeyBoxId: return HitId::ShowKey;
         default: return HitId::None;
     }
-}
-
-HWND BusyFocusHolder() {
-    if (g_state.busy == BusyStep::None) return nullptr;
-    return MayStopWaiting(g_state.busy) ? g_state.applyButton : g_state.statusLabel;
 }
 
 void RestoreFocus() {

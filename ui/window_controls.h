@@ -39,18 +39,13 @@ void ShowManagedLine();
 void FillKeyField();
 // The key field emptied and masked, Show key unticked.
 void ClearKeyField();
-// The key field, Show key and the buttons, but except, take input, or none.
-void EnableInput(bool enabled, HWND except = nullptr);
-// Apply's name: "Stop waiting" while the wait may be stopped.
-const wchar_t* ApplyButtonName();
 // The controls for the busy step: while a wait may be stopped, Apply stops
 // it and has the focus; while writing, the status text has it and nothing
 // takes input; after, all take input and the focus goes back.
 void ShowBusyStep();
 // The focus to the key field, its text selected, as after a refused key.
 void FocusKeyField();
-// The control that holds the focus while an action runs; null otherwise.
-HWND BusyFocusHolder();
+
 // The area (HitId) a button or the check box stands for; None for others.
 int HitIdOfControl(int controlId);
 
