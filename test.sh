@@ -13,4 +13,5 @@ export TWK_CLAUDE="$PWD/$build/tools/claude"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-tests.cmake -DCMAKE_BUILD_TYPE=Release \
   -DTWK_GATEWAY_BASE_URL=http://127.0.0.1:47613 --log-level=WARNING --no-warn-unused-cli >/dev/null
 cmake/build.sh "$build"
-cmake/testbed.sh "$build" --helpers --virtual-display -- ctest --test-dir "$build" -j1 --output-on-failure "$@"
+# A test that hangs fails on its own rather than holding up the whole run.
+cmake/testbed.sh "$build" --helpers --virtual-display -- ctest --test-dir "$build" -j1 --timeout 900 --output-on-failure "$@"

@@ -28,26 +28,30 @@ if [ "$imports" != "ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL SHELL32.DLL U
   exit 1
 fi
 
-wine "$build/dist/tarnwick.exe" &
+# Its output goes to a file and it never outlives the script: a process left
+# holding the test runner's pipe would keep the runner waiting for ever.
+wine "$build/dist/tarnwick.exe" >"$build/run.log" 2>&1 </dev/null &
 started=$!
-window=""
+trap 'kill "$started" 2>/dev/null || true' EXIT
+# A window is found by name before it is mapped; focus needs it viewable.
+closed=0
 for _ in $(seq 50); do
-  window=$(xdotool search --name '^Tarnwick$' 2>/dev/null | head -n 1) || true
-  [ -z "$window" ] || break
+  window=$(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null | head -n 1) || true
+  if [ -n "$window" ] && xdotool windowfocus "$window" key Escape 2>/dev/null; then
+    closed=1
+    break
+  fi
   sleep 0.2
 done
-if [ -z "$window" ]; then
-  kill "$started" 2>/dev/null || true
+if [ "$closed" -eq 0 ]; then
   echo "the release showed no window" >&2
   exit 1
 fi
-xdotool windowfocus "$window" key Escape
 for _ in $(seq 50); do
   kill -0 "$started" 2>/dev/null || break
   sleep 0.2
 done
 if kill -0 "$started" 2>/dev/null; then
-  kill "$started"
   echo "the release did not close on Esc" >&2
   exit 1
 fi
