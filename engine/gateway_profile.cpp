@@ -111,7 +111,7 @@ DocumentEdit Replaced(std::string_view text) { return {false, true, Utf8String(t
 
 DocumentEdit Edited(const JsonValue& document, std::string_view before) {
     DocumentEdit edit;
-    edit.text = JsonDocumentText(document);
+    edit.text = EditedJsonText(before, document);
     edit.changed = edit.text != before;
     return edit;
 }

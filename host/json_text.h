@@ -21,5 +21,13 @@ std::optional<JsonValue> ParseJsonObject(std::string_view text);
 // Two spaces a level, a line feed at the end, UTF-8 as it is.
 Utf8String JsonDocumentText(const JsonValue& document);
 
+// The text of edited, a changed copy of the object that text holds, as
+// close to text as it can be: each top-level member whose value stayed keeps
+// its own text (numbers, escapes and layout as the other program wrote them),
+// a removed one leaves with its comma, and a changed or new one is written in
+// the layout of the members around it. The whole document as
+// JsonDocumentText writes it when text cannot be kept that way.
+Utf8String EditedJsonText(std::string_view text, const JsonValue& edited);
+
 // The string member name of object; empty when it is missing or not a string.
 Utf8String JsonStringMember(const JsonValue& object, std::string_view name);

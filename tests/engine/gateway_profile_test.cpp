@@ -145,7 +145,7 @@ void ExpectEdits(const std::vector<EditCase>& cases, DocumentEdit (*edit)(const 
 }
 
 TEST(DesktopDocuments, ApplyToMetaKeepsEveryOtherEntryAndMember) {
-    const std::string entry = "{\n      \"id\": \"" + Ours + "\",\n      \"name\": \"Velmora DeepSeek\"\n    }";
+    const std::string entry = "{\"id\":\"" + Ours + "\",\"name\":\"Velmora DeepSeek\"}";
     ExpectEdits(
         {
             {"missing", Missing, true, true, BuildMetaDocument()},
@@ -158,15 +158,14 @@ TEST(DesktopDocuments, ApplyToMetaKeepsEveryOtherEntryAndMember) {
             {"another applied",
              Text("{\"sortOrder\": 1, \"appliedId\": \"work\", \"entries\": [{\"id\": \"work\", \"pinned\": true}]}"),
              true, true,
-             "{\n  \"sortOrder\": 1,\n  \"appliedId\": \"" + Ours +
-                 "\",\n  \"entries\": [\n    {\n      \"id\": \"work\",\n      \"pinned\": true\n    },\n    " + entry +
-                 "\n  ]\n}\n",
+             "{\"sortOrder\": 1, \"appliedId\": \"" + Ours + "\", \"entries\": [{\"id\":\"work\",\"pinned\":true}," +
+                 entry + "]}",
              "work"},
             {"ours renamed and not applied",
              Text("{\"appliedId\": \"\", \"entries\": [{\"id\": \"" + Ours + "\", \"name\": \"Old\", \"x\": 2}]}"),
              true, true,
-             "{\n  \"appliedId\": \"" + Ours + "\",\n  \"entries\": [\n    {\n      \"id\": \"" + Ours +
-                 "\",\n      \"name\": \"Velmora DeepSeek\",\n      \"x\": 2\n    }\n  ]\n}\n"},
+             "{\"appliedId\": \"" + Ours + "\", \"entries\": [{\"id\":\"" + Ours +
+                 "\",\"name\":\"Velmora DeepSeek\",\"x\":2}]}"},
             {"not JSON", Text("{\"entries\": ["), false, true, BuildMetaDocument()},
             {"an array", Text("[]"), false, true, BuildMetaDocument()},
             {"entries not a list", Text("{\"entries\": {}}"), false, true, BuildMetaDocument()},
@@ -185,8 +184,8 @@ TEST(DesktopDocuments, EnableDevToolsKeepsEveryOtherSetting) {
             {"too large to read", TooLarge, false, true, document},
             {"already on", Text("{\"a\":1,\"allowDevTools\":true}"), true, false, ""},
             {"off, with another setting", Text("{\"allowDevTools\": false, \"zoom\": 1.25}"), true, true,
-             "{\n  \"allowDevTools\": true,\n  \"zoom\": 1.25\n}\n"},
-            {"\"true\" as text", Text("{\"allowDevTools\": \"true\"}"), true, true, document},
+             "{\"allowDevTools\": true, \"zoom\": 1.25}"},
+            {"\"true\" as text", Text("{\"allowDevTools\": \"true\"}"), true, true, "{\"allowDevTools\": true}"},
             {"not JSON", Text("allowDevTools=1"), false, true, document},
         },
         EnableDevTools);
@@ -205,10 +204,10 @@ TEST(DesktopDocuments, RemoveFromMetaTakesOnlyOurEntry) {
         {"as Apply wrote it", Text(BuildMetaDocument()), "", true, true, std::string(ClearedMetaDocument)},
         {"another entry, the earlier one applied again",
          Text("{\"appliedId\": \"" + Ours + "\", \"entries\": [" + other + ", {\"id\": \"" + Ours + "\"}]}"), "work",
-         true, true, "{\n  \"appliedId\": \"work\",\n  \"entries\": [\n    {\n      \"id\": \"work\"\n    }\n  ]\n}\n"},
+         true, true, "{\"appliedId\": \"work\", \"entries\": [{\"id\":\"work\"}]}"},
         {"another applied by the user since",
          Text("{\"appliedId\": \"mine\", \"entries\": [{\"id\": \"" + Ours + "\"}]}"), "work", true, true,
-         "{\n  \"appliedId\": \"mine\",\n  \"entries\": []\n}\n"},
+         "{\"appliedId\": \"mine\", \"entries\": []}"},
         {"not ours", Text("{\"appliedId\": \"mine\"}"), "", true, false, ""},
         {"held by another program", Held, "", true, false, ""},
         {"too large to read", TooLarge, "", true, false, ""},
@@ -240,10 +239,10 @@ TEST(DesktopDocuments, DeveloperToolsComeBackAsTheyWere) {
         {"a file Apply made, unchanged since", Missing, same, true, ""},
         {"a file Apply made, with a setting added since", Missing,
          [](const Utf8String&) { return Utf8String("{\"allowDevTools\": true, \"zoom\": 2}"); }, false,
-         "{\n  \"zoom\": 2\n}\n"},
+         "{\"zoom\": 2}"},
         {"off before", Text("{\"allowDevTools\": false, \"zoom\": 1.25}"), same, false,
-         "{\n  \"allowDevTools\": false,\n  \"zoom\": 1.25\n}\n"},
-        {"absent before", Text("{\"zoom\": 1}"), same, false, "{\n  \"zoom\": 1\n}\n"},
+         "{\"allowDevTools\": false, \"zoom\": 1.25}"},
+        {"absent before", Text("{\"zoom\": 1}"), same, false, "{\"zoom\": 1}"},
         {"switched off since by the user", Text("{\"allowDevTools\": false}"),
          [](const Utf8String&) { return Utf8String("{\"allowDevTools\": false, \"mine\": 1}"); }, false, ""},
     };
@@ -274,6 +273,48 @@ TEST(DesktopDocuments, ALaterApplyKeepsWhatStoodBeforeTheFirst) {
     const DevToolsRestore restore = RestoreDevTools(Text("{\n  \"allowDevTools\": true,\n  \"x\": 1\n}\n"), Text(later));
     EXPECT_FALSE(restore.deleteFile) << "the file Apply made holds the user's setting since";
     EXPECT_EQ(restore.edit.text, "{\n  \"x\": 1\n}\n");
+}
+
+// Another program's numbers, escapes and layout stay as it wrote them, where
+// a reader would read them otherwise once rewritten.
+TEST(DesktopDocuments, MembersWeDoNotChangeKeepTheirText) {
+    const std::string odd =
+        "\t\"big\": 12345678901234567890123,\r\n\t\"negativeZero\": -0,\r\n\t\"ratio\": 1.50,\r\n"
+        "\t\"name\": \"caf\\u00e9 \\/ \\\"x\\\"\",\r\n\t\"nested\": {\"a\" : [1, {\"b\": \"}\"}]}";
+    // A changed value is indented two spaces a level below its member.
+    const std::string entry = "\r\n\t  {\r\n\t    \"id\": \"" + Ours + "\",\r\n\t    \"name\": \"Velmora DeepSeek\"\r\n\t  }";
+    struct Case {
+        const char* name;
+        std::function<DocumentEdit(const DocumentRead&)> edit;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"developer tools switched on", EnableDevTools, "{\r\n" + odd + "\r\n}\r\n",
+         "{\r\n" + odd + ",\r\n\t\"allowDevTools\": true\r\n}\r\n"},
+        {"developer tools off before, on one line", EnableDevTools, "{\"allowDevTools\":false, \"n\": 1.0}",
+         "{\"allowDevTools\":true, \"n\": 1.0}"},
+        {"our profile applied", ApplyToMeta, "{\r\n" + odd + ",\r\n\t\"entries\": []\r\n}\r\n",
+         "{\r\n" + odd + ",\r\n\t\"entries\": [" + entry + "\r\n\t],\r\n\t\"appliedId\": \"" + Ours + "\"\r\n}\r\n"},
+        {"our profile taken out", [](const DocumentRead& read) { return RemoveFromMeta(read, "work"); },
+         "{\r\n\t\"appliedId\": \"" + Ours + "\",\r\n" + odd + ",\r\n\t\"entries\": [{\"id\": \"" + Ours + "\"}]\r\n}",
+         "{\r\n\t\"appliedId\": \"work\",\r\n" + odd + ",\r\n\t\"entries\": []\r\n}"},
+        {"the same name twice", EnableDevTools, "{\"a\": 1.0, \"a\": 2.0}",
+         "{\n  \"a\": 2.0,\n  \"allowDevTools\": true\n}\n"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const DocumentEdit edit = row.edit(Text(row.before));
+        EXPECT_TRUE(edit.readable);
+        EXPECT_EQ(edit.text, row.after);
+    }
+    // What Reset gives back is the file as it was, byte for byte.
+    const std::string oneLine = "{\"allowDevTools\":false, \"n\": 1.0}";
+    for (const std::string& before : {"{\r\n" + odd + "\r\n}\r\n", oneLine}) {
+        const DocumentEdit on = EnableDevTools(Text(before));
+        const Utf8String record = BuildDevToolsRecord(Text(before), on.text, Missing);
+        const DevToolsRestore restore = RestoreDevTools(Text(on.text), Text(record));
+        EXPECT_EQ(restore.edit.text, before);
+    }
 }
 
 TEST(DesktopDocuments, OnlyPlainProfileIdsNameAFile) {
