@@ -78,6 +78,16 @@ if [ "$helpers" -eq 1 ] && [ "$virtual" -eq 1 ] && ! grep -q '^"Managed"="N"' "$
   wineserver -w
 fi
 
+# Windows looks for a proxy by auto-detect unless told otherwise; the tests'
+# network has nothing to find, and Wine takes half a minute to say so for
+# every Apply. The tests that need the Windows proxy settings set their own.
+connections='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections'
+if [ "$helpers" -eq 1 ] && ! grep -q '^"DefaultConnectionSettings"' "$WINEPREFIX/user.reg"; then
+  wine_quiet wine reg add "$connections" /v DefaultConnectionSettings /t REG_BINARY \
+    /d 46000000000000000100000000000000000000000000000000000000 /f
+  wineserver -w
+fi
+
 if [ "$helpers" -eq 1 ]; then
   # Wine would otherwise run its own builtin in place of the file.
   export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;powershell.exe=n"

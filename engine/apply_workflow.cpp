@@ -3,6 +3,7 @@
 #include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"
 #include "engine/key_verification.h"
+#include "engine/message_proof.h"
 #include "engine/status.h"
 #include "host/claude_desktop.h"
 #include "host/desktop_launcher.h"
@@ -19,22 +20,31 @@ AnswerKind RefusalAnswer(KeyCheckOutcome outcome) {
         case KeyCheckOutcome::NotDeepSeek: return AnswerKind::KeyNotDeepSeek;
         case KeyCheckOutcome::Denied: return AnswerKind::KeyDenied;
         case KeyCheckOutcome::Stopped:
+        case KeyCheckOutcome::Unanswered:
         case KeyCheckOutcome::Accepted: break;
     }
     return AnswerKind::Stopped;
 }
 
-// Screens and checks the key; tells why and returns false when the Apply
-// must stop.
-bool VerifyKey(UserDialog& dialog, const WString& key) {
+// Screens and checks the key; tells why and returns nothing when the
+// Apply must stop.
+std::optional<KeyCheckOutcome> VerifyKey(UserDialog& dialog, const WString& key) {
     KeyCheckOutcome outcome = ScreenKey(key);
     if (outcome == KeyCheckOutcome::Accepted) {
         dialog.Busy(BusyStep::CheckingKey);
         outcome = CheckKeyWithGateway(key, dialog.StopControl());
     }
-    if (outcome == KeyCheckOutcome::Accepted) return true;
+    if (outcome == KeyCheckOutcome::Accepted || outcome == KeyCheckOutcome::Unanswered) return outcome;
     dialog.Tell(Answer(RefusalAnswer(outcome)));
-    return false;
+    return std::nullopt;
+}
+
+// Tells answer with what the test messages met, once they have their
+// answers.
+void TellWithProof(UserDialog& dialog, Answer& answer, MessageProof& proof) {
+    if (!proof.Done()) dialog.Busy(BusyStep::Proving);
+    answer.proof = proof.Results();
+    dialog.Tell(answer);
 }
 
 AnswerKind ClaudeCodeFailure(ClaudeCodeWrite outcome) {
@@ -66,11 +76,11 @@ bool WriteStateFiles(const std::vector<WrittenRoot>& written, std::string_view e
 
 // A failed step after Claude Desktop's files were written: the answer and
 // the status card say what was changed and what was not.
-void TellHalfDone(UserDialog& dialog, Answer answer, AnswerKind kind) {
+void TellHalfDone(UserDialog& dialog, Answer answer, AnswerKind kind, MessageProof& proof) {
     answer.kind = kind;
     answer.desktopWritten = true;
     dialog.StatusChanged(ReadMachineStatus());
-    dialog.Tell(answer);
+    TellWithProof(dialog, answer, proof);
 }
 
 }  // namespace
@@ -161,10 +171,14 @@ std::optional<WrittenRoot> WriteRootFiles(const WString& root, std::string_view 
 
 void RunApply(UserDialog& dialog, const WString& typed) {
     const WString key = TrimKeyText(typed);
-    if (!VerifyKey(dialog, key)) return;
+    const std::optional<KeyCheckOutcome> checked = VerifyKey(dialog, key);
+    if (!checked) return;
     dialog.Busy(BusyStep::Writing);
     // Without them every path would start at the drive's root.
     if (LocalAppDataFolder().empty() || RoamingAppDataFolder().empty()) return dialog.Tell(Answer(AnswerKind::WriteFailed));
+    // The test messages go out now, by the way each client will take, and
+    // travel while the files are written.
+    MessageProof proof(key, ClaudeCodeProxyVariables());
 
     RootList roots;
     FindConfigRoots(roots);
@@ -172,13 +186,14 @@ void RunApply(UserDialog& dialog, const WString& typed) {
     const bool isUpdate = AnyRootCompleted(roots);
 
     Answer answer(isUpdate ? AnswerKind::KeyUpdated : AnswerKind::Applied);
+    answer.keyUnchecked = *checked == KeyCheckOutcome::Unanswered;
     answer.desktopClosed = StopClaudeDesktop() > 0;
     WriteDeveloperSettings(CollectDeveloperSettingsPaths(), answer.desktopBackups);
     const Utf8String escapedKey = JsonEscape(WideToUtf8(key));
     const std::vector<WrittenRoot> written = WriteAllRoots(roots, escapedKey, answer);
     if (written.empty()) {
         answer.kind = AnswerKind::WriteFailed;
-        return dialog.Tell(answer);
+        return TellWithProof(dialog, answer, proof);
     }
     const ClaudeCodeWriteResult claudeCode = ApplyClaudeCodeSettings(key, !isUpdate);
     answer.settingsBackup = claudeCode.settingsBackup;
@@ -186,12 +201,12 @@ void RunApply(UserDialog& dialog, const WString& typed) {
     answer.storedKeyLeft = claudeCode.storedKeyLeft;
     if (claudeCode.outcome != ClaudeCodeWrite::Written) {
         answer.file = ClaudeCodeSettingsPath();
-        return TellHalfDone(dialog, answer, ClaudeCodeFailure(claudeCode.outcome));
+        return TellHalfDone(dialog, answer, ClaudeCodeFailure(claudeCode.outcome), proof);
     }
-    if (!WriteStateFiles(written, escapedKey)) return TellHalfDone(dialog, answer, AnswerKind::WriteFailed);
+    if (!WriteStateFiles(written, escapedKey)) return TellHalfDone(dialog, answer, AnswerKind::WriteFailed, proof);
     const MachineStatus status = ReadMachineStatus();
     dialog.StatusChanged(status);
     answer.deciding = status.deciding;
-    dialog.Tell(answer);
+    TellWithProof(dialog, answer, proof);
     LaunchDesktop();
 }

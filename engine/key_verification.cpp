@@ -36,6 +36,7 @@ KeyCheckOutcome CheckKeyWithGateway(const WString& key, const WaitStop& stop) {
         case 4: return KeyCheckOutcome::Denied;
         case 3: return KeyCheckOutcome::NotDeepSeek;
         case ScriptStopped: return KeyCheckOutcome::Stopped;
-        default: return KeyCheckOutcome::Accepted;
+        case 0: return KeyCheckOutcome::Accepted;
+        default: return KeyCheckOutcome::Unanswered;
     }
 }

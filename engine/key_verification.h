@@ -3,8 +3,9 @@
 #include "host/script_runner.h"
 #include "host/text_files.h"
 
-// Stopped: the user ended the wait for the gateway.
-enum class KeyCheckOutcome { Accepted, Empty, Malformed, NotDeepSeek, Denied, Stopped };
+// Stopped: the user ended the wait for the gateway. Unanswered: the check
+// got no answer (or could not run); the Apply goes on all the same.
+enum class KeyCheckOutcome { Accepted, Unanswered, Empty, Malformed, NotDeepSeek, Denied, Stopped };
 
 inline constexpr size_t MinKeyLength = 8;
 inline constexpr wchar_t KeyPlaceholder[] = L"YOUR_API_KEY";

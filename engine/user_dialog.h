@@ -1,6 +1,7 @@
 #pragma once
 // How an action reaches the user. The engine says what happened and what it
 // asks; the window puts it into words and boxes, a test into a table.
+#include "engine/message_proof.h"
 #include "host/managed_settings.h"
 #include "host/script_runner.h"
 #include "host/text_files.h"
@@ -9,7 +10,8 @@
 #include <vector>
 
 // What an action is doing, from its start until its answer is told.
-enum class BusyStep { None, CheckingKey, Writing, Removing };
+// Proving: the writes are done and the test messages still on their way.
+enum class BusyStep { None, CheckingKey, Writing, Proving, Removing };
 
 // While only the gateway's answer is awaited, the user may stop the wait;
 // once writing has begun, nothing stops it halfway.
@@ -66,6 +68,10 @@ struct Answer {
     bool desktopClosed = false;
     // Settings of higher rank that decide instead of what was written.
     std::vector<ManagedSource> deciding;
+    // The key check got no answer; the Apply went on.
+    bool keyUnchecked = false;
+    // What each client's test message met, once the writes began.
+    std::vector<ProofResult> proof;
 };
 
 enum class Question { RemoveConfiguration };

@@ -262,9 +262,9 @@ std::vector<std::pair<int, WString>> FindBackups(const WString& path) {
     return found;
 }
 
-// The number in decimal digits. std::to_wstring would bring in the C
-// library's whole wide formatter for this one use.
-WString DecimalText(int number) {
+}  // namespace
+
+WString DecimalText(unsigned long number) {
     WString digits;
     do {
         digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + number % 10));
@@ -272,8 +272,6 @@ WString DecimalText(int number) {
     } while (number > 0);
     return digits;
 }
-
-}  // namespace
 
 std::vector<WString> NumberedBackups(const WString& path) {
     std::vector<WString> backups;
@@ -288,7 +286,7 @@ WString LatestBackup(const WString& path) {
 
 WString SaveBackup(const WString& path) {
     const auto found = FindBackups(path);
-    const WString backup = path + L".bak" + DecimalText(found.empty() ? 1 : found.back().first + 1);
+    const WString backup = path + L".bak" + DecimalText(found.empty() ? 1 : static_cast<unsigned long>(found.back().first) + 1);
     return CopyFileW(path.c_str(), backup.c_str(), TRUE) ? backup : WString();
 }
 

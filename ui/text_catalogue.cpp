@@ -176,13 +176,92 @@ constexpr CatalogueEntry Catalogue[] = {
      L"Claude Desktop's configuration was written, but Claude Code's was not: the configuration is incomplete. Fix "
      L"what is said above, then press Apply again."},
     {"n_closed", L"Claude Desktop đã được đóng để ghi cấu hình.", L"Claude Desktop was closed to write it."},
+    {"busy_proof", L"Đang gửi tin nhắn thử…", L"Sending a test message…"},
+    {"pf_t", L"Đã ghi, nhưng tin nhắn thử chưa qua", L"Written, but a test message did not get through"},
+    {"pf_ok_head", L"Tin nhắn thử:", L"Test messages:"},
+    {"pf_bad_head", L"Cấu hình đã được ghi, nhưng tin nhắn thử chưa qua được:",
+     L"The configuration was written, but a test message did not get through:"},
+    {"pf_unchecked", L"Việc kiểm tra key không nhận được trả lời; các dòng trên cho biết vì sao.",
+     L"The key check got no answer; the lines above say why."},
+    {"pf_dec", L",", L"."},
+    {"pf_ok", L"trả lời sau %1 giây", L"answered in %1 s"},
+    {"pf_bal", L"hết số dư", L"no balance"},
+    {"pf_model", L"model chưa được bật cho key này", L"model not enabled for this key"},
+    {"pf_beta", L"header anthropic-beta bị từ chối", L"anthropic-beta header refused"},
+    {"pf_hdr", L"header %1 bị từ chối", L"%1 header refused"},
+    {"pf_rate", L"bị giới hạn tần suất", L"rate-limited"},
+    {"pf_busy", L"gateway quá tải", L"gateway overloaded"},
+    {"pf_5xx", L"lỗi máy chủ (HTTP %1)", L"server error (HTTP %1)"},
+    {"pf_ref", L"bị từ chối (HTTP %1)", L"refused (HTTP %1)"},
+    {"pf_redir", L"bị chuyển hướng (không đi theo)", L"redirected (not followed)"},
+    {"pf_dns", L"không tìm thấy tên", L"name not found"},
+    {"pf_conn", L"không kết nối được", L"connection refused"},
+    {"pf_time", L"không trả lời kịp", L"no answer in time"},
+    {"pf_ca", L"chứng chỉ không được tin cậy", L"certificate not trusted"},
+    {"pf_cn", L"chứng chỉ không khớp tên", L"certificate name does not match"},
+    {"pf_407", L"proxy đòi đăng nhập", L"the proxy asks for a sign-in"},
+    {"pf_socks", L"proxy không được hỗ trợ", L"proxy not supported"},
+    {"pf_none", L"không có trả lời", L"no answer"},
+    {"pa_bal", L"Tài khoản gateway đã hết số dư hoặc tín dụng: hãy nạp thêm rồi gửi lại.",
+     L"The gateway account has no balance or credit left: top it up, then send again."},
+    {"pa_model", L"Model %1 chưa được bật cho key này: bật model đó cho key, hoặc hỏi bên cấp key.",
+     L"The model %1 is not enabled for this key: enable it for the key, or ask whoever issued the key."},
+    {"pa_beta",
+     L"Gateway từ chối header anthropic-beta: thêm CLAUDE_CODE_DISABLE_EXPERIMENTAL_BETAS=1 vào env của Claude Code.",
+     L"The gateway refuses the anthropic-beta header: add CLAUDE_CODE_DISABLE_EXPERIMENTAL_BETAS=1 to Claude Code's "
+     L"env."},
+    {"pa_hdr",
+     L"Gateway không nhận key qua header %2 mà %1 gửi, nên %1 không dùng được key này ở đây. Hỏi bên cấp key.",
+     L"The gateway does not take the key in the %2 header that %1 sends, so %1 cannot use this key here. Ask whoever "
+     L"issued the key."},
+    {"pa_rate", L"Gateway đang giới hạn yêu cầu của key này: thử lại sau %1 giây.",
+     L"The gateway is limiting this key's requests: try again in %1 seconds."},
+    {"pa_rate_n", L"Gateway đang giới hạn yêu cầu của key này: thử lại sau ít phút.",
+     L"The gateway is limiting this key's requests: try again in a few minutes."},
+    {"pa_busy", L"Gateway đang quá tải hoặc gặp lỗi: thử lại sau ít phút.",
+     L"The gateway is overloaded or had an error: try again in a few minutes."},
+    {"pa_ref", L"Gateway từ chối tin nhắn thử: kiểm tra key tại " KEY_CHECK_ADDRESS,
+     L"The gateway refused the test message: check the key at " KEY_CHECK_ADDRESS},
+    {"pa_redir",
+     L"Địa chỉ gateway trả về một chuyển hướng, và Tarnwick không gửi key đi nơi khác. Một trang đăng nhập mạng "
+     L"hoặc proxy có thể đang chặn: kiểm tra mạng.",
+     L"The gateway's address answered with a redirect, and Tarnwick does not send the key elsewhere. A network "
+     L"sign-in page or a proxy may stand in the way: check the network."},
+    {"pa_dns", L"Không tìm thấy tên " GATEWAY_HOST L": kiểm tra kết nối Internet.",
+     L"The name " GATEWAY_HOST L" could not be found: check the internet connection."},
+    {"pa_conn", L"Không kết nối được tới gateway: kiểm tra kết nối Internet, tường lửa hoặc proxy.",
+     L"Could not connect to the gateway: check the internet connection, the firewall or the proxy."},
+    {"pa_time", L"Gateway không trả lời kịp: kiểm tra kết nối rồi thử lại.",
+     L"The gateway did not answer in time: check the connection, then try again."},
+    {"pa_ca",
+     L"Máy này không tin cậy chứng chỉ của gateway: một chương trình soi HTTPS (phần mềm diệt virus, proxy công "
+     L"ty) có thể đang chen vào. Hỏi người quản lý mạng.",
+     L"This computer does not trust the gateway's certificate: a program that inspects HTTPS (antivirus, a company "
+     L"proxy) may stand in between. Ask whoever runs the network."},
+    {"pa_cn",
+     L"Chứng chỉ nhận được không mang tên " GATEWAY_HOST L": có thứ gì đó trên mạng đang chen vào. Hỏi người quản lý "
+     L"mạng.",
+     L"The certificate received does not carry the name " GATEWAY_HOST L": something on the network stands in "
+     L"between. Ask whoever runs the network."},
+    {"pa_407",
+     L"Proxy %1 đòi đăng nhập, mà Tarnwick không hỗ trợ proxy cần đăng nhập. Hỏi người quản lý mạng một proxy "
+     L"không cần đăng nhập, hoặc cho đi thẳng tới " GATEWAY_HOST L".",
+     L"The proxy %1 asks for a sign-in, and Tarnwick does not support proxies that need one. Ask whoever runs the "
+     L"network for one that does not, or for a direct way to " GATEWAY_HOST L"."},
+    {"pa_socks",
+     L"Proxy của Claude Code (HTTPS_PROXY) là proxy SOCKS hoặc thiếu http://, mà Claude Code chỉ dùng proxy "
+     L"http://. Ghi nó dạng http://máy:cổng.",
+     L"Claude Code's proxy (HTTPS_PROXY) is a SOCKS proxy or lacks its scheme, and Claude Code uses only http:// "
+     L"proxies. Write it as http://host:port."},
+    {"pa_none", L"Tin nhắn thử không nhận được trả lời: kiểm tra kết nối Internet.",
+     L"The test message got no answer: check the internet connection."},
     {"key", L"API KEY", L"API KEY"},
     {"gw", L"Gateway: " GATEWAY_HOST L" · x-api-key", L"Gateway: " GATEWAY_HOST L" · x-api-key"},
     {"no_claude", L"Không tìm thấy Claude Desktop.\n\nTải tại " DOWNLOAD_ADDRESS,
      L"Claude Desktop not found.\n\nDownload: " DOWNLOAD_ADDRESS},
 };
 
-static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 64);
+static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 105);
 
 }  // namespace
 
@@ -205,6 +284,7 @@ const wchar_t* BusyText(BusyStep step) {
     switch (step) {
         case BusyStep::CheckingKey: return UiText("busy_key");
         case BusyStep::Writing: return UiText("busy_write");
+        case BusyStep::Proving: return UiText("busy_proof");
         case BusyStep::Removing: return UiText("busy_reset");
         case BusyStep::None: break;
     }

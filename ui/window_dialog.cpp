@@ -7,6 +7,8 @@
 #include "ui/window_controls.h"
 #include "ui/window_state.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* AnswerTextKey(AnswerKind kind) {
@@ -90,6 +92,95 @@ WString ManagedSourcesText(const std::vector<ManagedSource>& sources) {
     return sources.empty() ? text : text + UiText("mg_ask");
 }
 
+const wchar_t* ClientName(ProofClient client) {
+    return client == ProofClient::ClaudeCode ? L"Claude Code" : L"Claude Desktop";
+}
+
+const wchar_t* ClientHeader(ProofClient client) {
+    return client == ProofClient::ClaudeCode ? L"Authorization: Bearer" : L"x-api-key";
+}
+
+// Tenths of a second, with the language's decimal mark.
+WString SecondsText(unsigned long ms) {
+    const unsigned long tenths = (ms + 50) / 100;
+    return DecimalText(tenths / 10) + UiText("pf_dec") + DecimalText(tenths % 10);
+}
+
+WString ProofOutcome(const ProofResult& result) {
+    const WString status = DecimalText(static_cast<unsigned long>(result.status));
+    switch (result.cause) {
+        case ProofCause::Answered: return UiTextWith("pf_ok", SecondsText(result.elapsedMs));
+        case ProofCause::NoBalance: return UiText("pf_bal");
+        case ProofCause::ModelNotEnabled: return UiText("pf_model");
+        case ProofCause::BetaRefused: return UiText("pf_beta");
+        case ProofCause::HeaderRefused: return UiTextWith("pf_hdr", ClientHeader(result.client));
+        case ProofCause::RateLimited: return UiText("pf_rate");
+        case ProofCause::Overloaded: return UiText("pf_busy");
+        case ProofCause::ServerError: return UiTextWith("pf_5xx", status);
+        case ProofCause::Refused: return UiTextWith("pf_ref", status);
+        case ProofCause::Redirected: return UiText("pf_redir");
+        case ProofCause::NameNotFound: return UiText("pf_dns");
+        case ProofCause::ConnectionRefused: return UiText("pf_conn");
+        case ProofCause::TimedOut: return UiText("pf_time");
+        case ProofCause::CertificateUntrusted: return UiText("pf_ca");
+        case ProofCause::CertificateNameMismatch: return UiText("pf_cn");
+        case ProofCause::ProxyNeedsSignIn: return UiText("pf_407");
+        case ProofCause::ProxyUnsupported: return UiText("pf_socks");
+        case ProofCause::NoAnswer: break;
+    }
+    return UiText("pf_none");
+}
+
+// The one thing to do about what stood in the way of one message.
+WString ProofAdvice(const ProofResult& result) {
+    switch (result.cause) {
+        case ProofCause::Answered: return {};
+        case ProofCause::NoBalance: return UiText("pa_bal");
+        case ProofCause::ModelNotEnabled: return UiTextWith("pa_model", Utf8ToWide(result.model));
+        case ProofCause::BetaRefused: return UiText("pa_beta");
+        case ProofCause::HeaderRefused:
+            return UiTextWith("pa_hdr", ClientName(result.client), ClientHeader(result.client));
+        case ProofCause::RateLimited:
+            return result.retryAfterSeconds > 0 ? UiTextWith("pa_rate", DecimalText(result.retryAfterSeconds))
+                                                : WString(UiText("pa_rate_n"));
+        case ProofCause::Overloaded:
+        case ProofCause::ServerError: return UiText("pa_busy");
+        case ProofCause::Refused: return UiText("pa_ref");
+        case ProofCause::Redirected: return UiText("pa_redir");
+        case ProofCause::NameNotFound: return UiText("pa_dns");
+        case ProofCause::ConnectionRefused: return UiText("pa_conn");
+        case ProofCause::TimedOut: return UiText("pa_time");
+        case ProofCause::CertificateUntrusted: return UiText("pa_ca");
+        case ProofCause::CertificateNameMismatch: return UiText("pa_cn");
+        case ProofCause::ProxyNeedsSignIn: return UiTextWith("pa_407", result.proxy);
+        case ProofCause::ProxyUnsupported: return UiText("pa_socks");
+        case ProofCause::NoAnswer: break;
+    }
+    return UiText("pa_none");
+}
+
+// A line for each client and model, then, where any failed, what to do:
+// each piece of advice once.
+WString ProofText(const Answer& answer) {
+    if (answer.proof.empty()) return {};
+    const bool proved = AllAnswered(answer.proof);
+    WString text = UiText(proved ? "pf_ok_head" : "pf_bad_head");
+    for (const ProofResult& result : answer.proof) {
+        text += L"\n" + WString(ClientName(result.client)) + L" · " + Utf8ToWide(result.model) + L": " +
+                ProofOutcome(result);
+    }
+    if (answer.keyUnchecked) text += L"\n\n" + WString(UiText("pf_unchecked"));
+    std::vector<WString> advice;
+    for (const ProofResult& result : answer.proof) {
+        const WString sentence = ProofAdvice(result);
+        if (!sentence.empty() && std::find(advice.begin(), advice.end(), sentence) == advice.end()) {
+            advice.push_back(sentence);
+            text += L"\n\n" + sentence;
+        }
+    }
+    return text;
+}
+
 // What a box says: its text, its caption and its icon.
 struct AnswerWords {
     WString text;
@@ -99,7 +190,8 @@ struct AnswerWords {
 
 // Success; or, when something must be read, the success with a warning that
 // says what: a managed setting that decides instead names who will not use
-// what was written and why.
+// what was written and why; a test message that did not get through comes
+// first, with what stands in its way.
 AnswerWords AppliedWords(const Answer& answer) {
     const WString notes = NotesText(answer);
     AnswerWords words{UiText(AnswerTextKey(answer.kind)) + notes, UiText("ok_t"), MB_ICONINFORMATION};
@@ -110,6 +202,14 @@ AnswerWords AppliedWords(const Answer& answer) {
     } else if (!notes.empty()) {
         words.caption = UiText("note_t");
         words.icon = MB_ICONWARNING;
+    }
+    const WString proof = ProofText(answer);
+    if (!AllAnswered(answer.proof)) {
+        words.text = proof + L"\n\n" + words.text;
+        words.caption = UiText("pf_t");
+        words.icon = MB_ICONWARNING;
+    } else if (!proof.empty()) {
+        words.text += L"\n\n" + proof;
     }
     return words;
 }

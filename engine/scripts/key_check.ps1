@@ -20,6 +20,8 @@ try {
     $status = 0
     if ($null -ne $_.Exception.Response) { $status = [int]$_.Exception.Response.StatusCode }
     if ($status -eq 401 -or $status -eq 403) { exit 4 }
+    # No answer at all: no network, no name, a refused connection, a time-out.
+    if ($status -eq 0) { exit 5 }
     exit 0
 }
 if ([int]$response.StatusCode -ge 300) { exit 0 }

@@ -451,9 +451,76 @@ TEST_F(ApplyTest, GatewayRefusalsStopBeforeAnythingIsWritten) {
     }
 }
 
-TEST_F(ApplyTest, UnreachableGatewayDoesNotStopTheApply) {
-    ExpectOneBox(Apply(L"sk-offline-key"), OkText, L"Thành công", MB_ICONINFORMATION);
-    EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-offline-key"));
+GatewayReply Answered() { return StreamedReply("OK"); }
+
+// The answer says what each client's test message met. One that did not get
+// through leaves the configuration written and says what to do; a gateway
+// that cannot be reached at all stops nothing either.
+TEST_F(ApplyTest, EachTestMessageIsToldWithWhatToDo) {
+    const std::string glm(GatewayModelList[1]);
+    struct Case {
+        const char* name;
+        std::function<GatewayReply(const GatewayRequest&)> messages;  // empty: no gateway at all
+        std::vector<WString> named;
+        bool through = false;
+    } cases[] = {
+        {"every message answered", [](const GatewayRequest&) { return Answered(); },
+         {L"Tin nhắn thử:\nClaude Code · velm/deepseek-v4.1-flash: trả lời sau ",
+          L"\nClaude Desktop · velm/deepseek-v4.1-flash: trả lời sau ",
+          L"\nClaude Desktop · velm/glm-5.3-flash: trả lời sau "},
+         true},
+        {"no gateway at all", nullptr,
+         {L"Claude Code · velm/deepseek-v4.1-flash: không kết nối được", UiText("pa_conn"), UiText("pf_unchecked")}},
+        {"no balance", [](const GatewayRequest&) { return Reply(402, ErrorBody("billing_error", "Insufficient Balance")); },
+         {L"Claude Desktop · velm/glm-5.3-flash: hết số dư", UiText("pa_bal")}},
+        {"one model not enabled",
+         [glm](const GatewayRequest& request) {
+             if (request.body.find(glm) == std::string::npos) return Answered();
+             return Reply(400, ErrorBody("invalid_request_error", "model not enabled"));
+         },
+         {L"Claude Code · velm/deepseek-v4.1-flash: trả lời sau",
+          L"Claude Desktop · velm/glm-5.3-flash: model chưa được bật cho key này",
+          UiTextWith("pa_model", L"velm/glm-5.3-flash")}},
+        {"Claude Code's header refused",
+         [](const GatewayRequest& request) {
+             return request.authorization.empty() ? Answered() : Reply(401, ErrorBody("authentication_error", "no"));
+         },
+         {L"Claude Code · velm/deepseek-v4.1-flash: header Authorization: Bearer bị từ chối",
+          UiTextWith("pa_hdr", L"Claude Code", L"Authorization: Bearer")}},
+        {"rate-limited",
+         [](const GatewayRequest&) {
+             GatewayReply limited = Reply(429, ErrorBody("rate_limit_error", "Too many requests"));
+             limited.headers.emplace_back("retry-after", "30");
+             return limited;
+         },
+         {L"bị giới hạn tần suất", UiTextWith("pa_rate", L"30")}},
+        {"overloaded", [](const GatewayRequest&) { return Reply(529, ErrorBody("overloaded_error", "Overloaded")); },
+         {L"gateway quá tải", UiText("pa_busy")}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<FakeGateway> gateway;
+        if (row.messages) {
+            gateway = std::make_unique<FakeGateway>(
+                [&row](const GatewayRequest& request) {
+                    return request.path == "/v1/models" ? Reply(200, ModelList({"velm/deepseek-v4.1-flash"}))
+                                                        : row.messages(request);
+                },
+                GatewayPort());
+        }
+        const std::vector<SeenBox> boxes = Apply(L"sk-proof-key");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(Narrow(boxes[0].caption), row.through ? "Thành công" : "Đã ghi, nhưng tin nhắn thử chưa qua");
+        EXPECT_EQ(boxes[0].icon, row.through ? UINT(MB_ICONINFORMATION) : UINT(MB_ICONWARNING));
+        // The first row applies, the others update the key.
+        EXPECT_TRUE(boxes[0].text.find(OkText) != WString::npos || boxes[0].text.find(UpdateText) != WString::npos)
+            << "the configuration was written";
+        if (!row.through) {
+            EXPECT_EQ(boxes[0].text.find(UiText("pf_bad_head")), 0u) << Narrow(boxes[0].text);
+        }
+        for (const WString& named : row.named) EXPECT_NE(boxes[0].text.find(named), WString::npos) << Narrow(named);
+        EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-proof-key"));
+    }
 }
 
 TEST_F(ApplyTest, ScreeningChangesNothing) {

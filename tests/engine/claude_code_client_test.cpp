@@ -14,32 +14,6 @@
 
 namespace {
 
-// A streamed Messages API answer that says text.
-std::string StreamedAnswer(const std::string& text) {
-    const std::string model(GatewayModelId);
-    const std::pair<const char*, Json> events[] = {
-        {"message_start",
-         {{"type", "message_start"},
-          {"message",
-           {{"id", "msg_twk"}, {"type", "message"}, {"role", "assistant"}, {"model", model},
-            {"content", Json::array()}, {"stop_reason", nullptr}, {"stop_sequence", nullptr},
-            {"usage", {{"input_tokens", 5}, {"output_tokens", 1}}}}}}},
-        {"content_block_start",
-         {{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "text"}, {"text", ""}}}}},
-        {"content_block_delta",
-         {{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", text}}}}},
-        {"content_block_stop", {{"type", "content_block_stop"}, {"index", 0}}},
-        {"message_delta",
-         {{"type", "message_delta"},
-          {"delta", {{"stop_reason", "end_turn"}, {"stop_sequence", nullptr}}},
-          {"usage", {{"output_tokens", 4}}}}},
-        {"message_stop", {{"type", "message_stop"}}},
-    };
-    std::string stream;
-    for (const auto& [name, data] : events) stream += "event: " + std::string(name) + "\ndata: " + data.dump() + "\n\n";
-    return stream;
-}
-
 class RealClaudeCodeTest : public ::testing::Test {
 protected:
     PrefixFixture prefix;

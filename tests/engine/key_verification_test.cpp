@@ -122,8 +122,8 @@ TEST(CheckKeyWithGateway, RedirectsAreNotFollowedAndNoAnswer) {
     }
 }
 
-TEST(CheckKeyWithGateway, NoGatewayListeningLetsTheApplyGoOn) {
-    EXPECT_EQ(CheckKeyWithGateway(L"sk-nobody-listens"), KeyCheckOutcome::Accepted);
+TEST(CheckKeyWithGateway, NoGatewayListeningLetsTheApplyGoOnUnanswered) {
+    EXPECT_EQ(CheckKeyWithGateway(L"sk-nobody-listens"), KeyCheckOutcome::Unanswered);
 }
 
 }  // namespace

@@ -73,6 +73,52 @@ ScopedRegistryValue::ScopedRegistryValue(HKEY root, const WString& key, const wc
 
 ScopedRegistryValue::~ScopedRegistryValue() { RegDeleteTreeW(root_, key_.c_str()); RegDeleteKeyW(root_, key_.c_str()); }
 
+namespace {
+
+const wchar_t ConnectionsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+
+void AppendCounted(std::string& blob, const std::string& text) {
+    const DWORD length = static_cast<DWORD>(text.size());
+    blob.append(reinterpret_cast<const char*>(&length), sizeof length);
+    blob += text;
+}
+
+void PutConnectionSettings(const std::string& blob) {
+    const LSTATUS set = RegSetKeyValueW(HKEY_CURRENT_USER, ConnectionsKey, L"DefaultConnectionSettings", REG_BINARY,
+                                        blob.data(), static_cast<DWORD>(blob.size()));
+    EXPECT_EQ(set, ERROR_SUCCESS);
+}
+
+}  // namespace
+
+ScopedWindowsProxy::ScopedWindowsProxy(const WindowsProxySettings& settings) {
+    char saved[4096];
+    DWORD size = sizeof saved;
+    if (RegGetValueW(HKEY_CURRENT_USER, ConnectionsKey, L"DefaultConnectionSettings", RRF_RT_REG_BINARY, nullptr,
+                     saved, &size) == ERROR_SUCCESS) {
+        saved_.assign(saved, size);
+    }
+    // The layout that Internet Settings keep: a magic number, a counter and
+    // flags (1 direct, 2 proxy, 4 PAC, 8 auto-detect), then counted texts.
+    const DWORD flags = 1 | (settings.proxy.empty() ? 0 : 2) | (settings.pacUrl.empty() ? 0 : 4) |
+                        (settings.autoDetect ? 8 : 0);
+    const DWORD header[] = {0x46, 0, flags};
+    std::string blob(reinterpret_cast<const char*>(header), sizeof header);
+    AppendCounted(blob, settings.proxy);
+    AppendCounted(blob, settings.bypass);
+    AppendCounted(blob, settings.pacUrl);
+    blob.append(32, '\0');
+    PutConnectionSettings(blob);
+}
+
+ScopedWindowsProxy::~ScopedWindowsProxy() {
+    if (saved_.empty()) {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, ConnectionsKey, L"DefaultConnectionSettings");
+    } else {
+        PutConnectionSettings(saved_);
+    }
+}
+
 void RecordLine(const WString& file, std::string_view line) {
     const WString folder = EnvironmentValue(L"TWK_TEST_LOG");
     if (folder.empty()) return;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 // Removes a file or a whole folder tree; quiet when it is not there.
@@ -76,6 +77,26 @@ public:
 private:
     HKEY root_;
     WString key_;
+};
+
+// The Windows proxy settings (Internet Settings' DefaultConnectionSettings)
+// for as long as the object lives: a fixed proxy with its bypass list, a PAC
+// address, auto-detect. What stood before comes back at the end.
+struct WindowsProxySettings {
+    std::string proxy;
+    std::string bypass;
+    std::string pacUrl;
+    bool autoDetect = false;
+};
+class ScopedWindowsProxy {
+public:
+    explicit ScopedWindowsProxy(const WindowsProxySettings& settings);
+    ~ScopedWindowsProxy();
+    ScopedWindowsProxy(const ScopedWindowsProxy&) = delete;
+    ScopedWindowsProxy& operator=(const ScopedWindowsProxy&) = delete;
+
+private:
+    std::string saved_;
 };
 
 // A folder that the helper programs (and the PowerShell bridge) record into,

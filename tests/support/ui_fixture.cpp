@@ -4,6 +4,7 @@
 #include "ui/display_scale.h"
 #include "ui/message_loop.h"
 #include "ui/startup.h"
+#include "ui/text_catalogue.h"
 #include "ui/window_resources.h"
 
 #include <gtest/gtest.h>
@@ -157,9 +158,14 @@ COLORREF ScreenPixel(HWND window, int x, int y) {
     return colour;
 }
 
+WString WithoutProofLines(const WString& text) {
+    const size_t lines = text.rfind(L"\n\n" + WString(UiText("pf_ok_head")));
+    return lines == WString::npos ? text : text.substr(0, lines);
+}
+
 void ExpectOneBox(const std::vector<SeenBox>& boxes, const wchar_t* text, const wchar_t* caption, UINT icon) {
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(Narrow(boxes[0].text), Narrow(text));
+    EXPECT_EQ(Narrow(WithoutProofLines(boxes[0].text)), Narrow(text));
     EXPECT_EQ(Narrow(boxes[0].caption), Narrow(caption));
     EXPECT_EQ(boxes[0].icon, icon);
     EXPECT_TRUE(boxes[0].ownedByMainWindow);

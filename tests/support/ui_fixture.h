@@ -71,5 +71,10 @@ void PressKey(WORD vk);
 // The colour on the screen at a client point of a window.
 COLORREF ScreenPixel(HWND window, int x, int y);
 
-// Expects exactly one box with these texts and style.
+// An Apply's answer without the lines of its test messages, which come
+// last when every message got through.
+WString WithoutProofLines(const WString& text);
+
+// Expects exactly one box with these texts and style; an Apply's answer
+// whose test messages all got through, whatever their lines say.
 void ExpectOneBox(const std::vector<SeenBox>& boxes, const wchar_t* text, const wchar_t* caption, UINT icon);

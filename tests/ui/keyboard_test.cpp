@@ -345,7 +345,7 @@ TEST_F(WaitingActionTest, WhileWritingKeysAreDroppedTheStatusHoldsTheFocusAndIsH
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "one Apply, one answer";
     EXPECT_EQ(Narrow(boxes.Boxes()[0].caption), Narrow(UiText("ok_t")));
     EXPECT_TRUE(boxes.Boxes()[0].stayedOpen) << "a key pressed before the box answered it";
-    EXPECT_EQ(gateway.Requests().size(), 1u) << "one key check";
+    EXPECT_EQ(gateway.RequestsFor("/v1/models"), 1u) << "one key check";
     EXPECT_EQ(ScriptRuns(), 2u) << "the key check and one write";
     EXPECT_TRUE(IsWindow(g_state.mainHwnd)) << "Esc pressed while writing closed the window";
     EXPECT_TRUE(refusedInput);

@@ -190,7 +190,7 @@ TEST_F(WindowTest, WindowStaysAliveWhileAnActionWaits) {
     Settle();
 
     EXPECT_LT(probed.load(), applied) << "the probe did not run while the Apply waited";
-    EXPECT_EQ(gateway.Requests().size(), 1u) << "a second Apply started inside the first";
+    EXPECT_EQ(gateway.RequestsFor("/v1/models"), 1u) << "a second Apply started inside the first";
     const auto lines = log.Lines(L"probe.txt");
     ASSERT_EQ(lines.size(), 3u);
     ASSERT_EQ(lines[0].rfind("answered ", 0), 0u) << lines[0];

@@ -1,0 +1,324 @@
+#include "host/gateway_request.h"
+
+#include "host/handles.h"
+
+#include <winhttp.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// WinHTTP from the system folder only, found when first needed: no copy
+// beside the program can stand in for it, and a start without a request
+// never loads it.
+struct WinHttpApi {
+    decltype(&WinHttpOpen) open = nullptr;
+    decltype(&WinHttpConnect) connect = nullptr;
+    decltype(&WinHttpOpenRequest) openRequest = nullptr;
+    decltype(&WinHttpSetOption) setOption = nullptr;
+    decltype(&WinHttpSetTimeouts) setTimeouts = nullptr;
+    decltype(&WinHttpSetStatusCallback) setStatusCallback = nullptr;
+    decltype(&WinHttpSendRequest) send = nullptr;
+    decltype(&WinHttpReceiveResponse) receive = nullptr;
+    decltype(&WinHttpQueryHeaders) queryHeaders = nullptr;
+    decltype(&WinHttpReadData) read = nullptr;
+    decltype(&WinHttpCloseHandle) close = nullptr;
+    decltype(&WinHttpCrackUrl) crackUrl = nullptr;
+    decltype(&WinHttpGetIEProxyConfigForCurrentUser) userProxyConfig = nullptr;
+    decltype(&WinHttpGetProxyForUrl) proxyForUrl = nullptr;
+};
+
+WinHttpApi api;
+INIT_ONCE apiLoaded = INIT_ONCE_STATIC_INIT;
+
+template <typename Function>
+void Find(HMODULE module, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+BOOL CALLBACK LoadWinHttp(INIT_ONCE*, void*, void**) {
+    HMODULE module = LoadLibraryExW(L"winhttp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!module) return TRUE;
+    Find(module, "WinHttpOpen", api.open);
+    Find(module, "WinHttpConnect", api.connect);
+    Find(module, "WinHttpOpenRequest", api.openRequest);
+    Find(module, "WinHttpSetOption", api.setOption);
+    Find(module, "WinHttpSetTimeouts", api.setTimeouts);
+    Find(module, "WinHttpSetStatusCallback", api.setStatusCallback);
+    Find(module, "WinHttpSendRequest", api.send);
+    Find(module, "WinHttpReceiveResponse", api.receive);
+    Find(module, "WinHttpQueryHeaders", api.queryHeaders);
+    Find(module, "WinHttpReadData", api.read);
+    Find(module, "WinHttpCloseHandle", api.close);
+    Find(module, "WinHttpCrackUrl", api.crackUrl);
+    Find(module, "WinHttpGetIEProxyConfigForCurrentUser", api.userProxyConfig);
+    Find(module, "WinHttpGetProxyForUrl", api.proxyForUrl);
+    return TRUE;
+}
+
+const WinHttpApi* Api() {
+    InitOnceExecuteOnce(&apiLoaded, LoadWinHttp, nullptr, nullptr);
+    const bool complete = api.open && api.connect && api.openRequest && api.setOption && api.setTimeouts &&
+                          api.setStatusCallback && api.send && api.receive && api.queryHeaders && api.read &&
+                          api.close && api.crackUrl && api.userProxyConfig && api.proxyForUrl;
+    return complete ? &api : nullptr;
+}
+
+struct InternetHandleTraits {
+    using Handle = HINTERNET;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { api.close(h); }
+};
+using InternetHandle = ScopedHandle<InternetHandleTraits>;
+
+// An answer larger than this is no answer to a 16-token message.
+constexpr size_t MaxAnswerBytes = 64 * 1024;
+
+int RemainingMs(ULONGLONG deadline) {
+    const ULONGLONG now = GetTickCount64();
+    return now >= deadline ? 1 : static_cast<int>(deadline - now);
+}
+
+struct Target {
+    WString host;
+    INTERNET_PORT port = 0;
+    WString path;
+    bool secure = false;
+};
+
+bool CrackTarget(const WString& url, Target& target) {
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!api.crackUrl(url.c_str(), 0, 0, &parts)) return false;
+    target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    target.port = parts.nPort;
+    target.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    return true;
+}
+
+// Keeps why a TLS handshake failed; the request's context is its exchange.
+void CALLBACK NoteSecureFailure(HINTERNET, DWORD_PTR context, DWORD status, void* info, DWORD) {
+    if (status != WINHTTP_CALLBACK_STATUS_SECURE_FAILURE || !info || !context) return;
+    reinterpret_cast<HttpExchange*>(context)->secureFlags = *static_cast<DWORD*>(info);
+}
+
+InternetHandle OpenSession(const HttpRoute& route, ULONGLONG deadline) {
+    const bool viaProxy = !route.proxy.empty();
+    InternetHandle session(api.open(L"Tarnwick", viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                    viaProxy ? route.proxy.c_str() : WINHTTP_NO_PROXY_NAME,
+                                    viaProxy && !route.bypass.empty() ? route.bypass.c_str() : WINHTTP_NO_PROXY_BYPASS, 0));
+    const int remaining = RemainingMs(deadline);
+    if (session.Valid()) api.setTimeouts(session.Get(), remaining, remaining, remaining, remaining);
+    return session;
+}
+
+// ReceiveResponse has a time-out of its own, apart from the session's.
+void BoundAnswerWait(HINTERNET request, ULONGLONG deadline) {
+    DWORD timeout = static_cast<DWORD>(RemainingMs(deadline));
+    api.setOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &timeout, sizeof timeout);
+}
+
+void NeverRedirect(HINTERNET request) {
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    api.setOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+    DWORD disable = WINHTTP_DISABLE_REDIRECTS;
+    api.setOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof disable);
+}
+
+void ReadStatus(HINTERNET request, HttpExchange& exchange) {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    api.queryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                     &status, &size, WINHTTP_NO_HEADER_INDEX);
+    exchange.status = static_cast<int>(status);
+    wchar_t retryAfter[64] = {};
+    size = sizeof retryAfter;
+    if (api.queryHeaders(request, WINHTTP_QUERY_RETRY_AFTER, WINHTTP_HEADER_NAME_BY_INDEX, retryAfter, &size,
+                         WINHTTP_NO_HEADER_INDEX)) {
+        exchange.retryAfter = retryAfter;
+    }
+}
+
+bool Holds(const Utf8String& body, const std::vector<std::string_view>& stopAt) {
+    for (const std::string_view marker : stopAt) {
+        if (body.find(marker) != Utf8String::npos) return true;
+    }
+    return false;
+}
+
+void ReadBody(HINTERNET request, ULONGLONG deadline, const std::vector<std::string_view>& stopAt,
+              HttpExchange& exchange) {
+    char buffer[4096];
+    while (exchange.body.size() < MaxAnswerBytes && !Holds(exchange.body, stopAt)) {
+        if (GetTickCount64() >= deadline) {
+            exchange.error = ERROR_WINHTTP_TIMEOUT;
+            return;
+        }
+        DWORD timeout = static_cast<DWORD>(RemainingMs(deadline));
+        api.setOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+        DWORD read = 0;
+        if (!api.read(request, buffer, sizeof buffer, &read)) {
+            exchange.error = GetLastError();
+            return;
+        }
+        if (read == 0) return;
+        exchange.body.append(buffer, read);
+    }
+}
+
+WString HeaderLines(const std::vector<HttpHeader>& headers) {
+    WString lines;
+    for (const HttpHeader& header : headers) lines += header.name + L": " + header.value + L"\r\n";
+    return lines;
+}
+
+void Exchange(const WString& url, const std::vector<HttpHeader>& headers, std::string_view body, const HttpRoute& route,
+              ULONGLONG deadline, const std::vector<std::string_view>& stopAt, HttpExchange& exchange) {
+    Target target;
+    if (!CrackTarget(url, target)) return void(exchange.error = GetLastError());
+    const InternetHandle session = OpenSession(route, deadline);
+    const InternetHandle connection(session.Valid() ? api.connect(session.Get(), target.host.c_str(), target.port, 0)
+                                                    : nullptr);
+    const InternetHandle request(connection.Valid() ? api.openRequest(connection.Get(), L"POST", target.path.c_str(),
+                                                                      nullptr, WINHTTP_NO_REFERER,
+                                                                      WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                                      target.secure ? WINHTTP_FLAG_SECURE : 0)
+                                                    : nullptr);
+    if (!request.Valid()) return void(exchange.error = GetLastError());
+    NeverRedirect(request.Get());
+    BoundAnswerWait(request.Get(), deadline);
+    api.setStatusCallback(request.Get(), NoteSecureFailure, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+    const WString lines = HeaderLines(headers);
+    const DWORD size = static_cast<DWORD>(body.size());
+    const bool answered =
+        api.send(request.Get(), lines.c_str(), static_cast<DWORD>(-1), const_cast<char*>(body.data()), size, size,
+                 reinterpret_cast<DWORD_PTR>(&exchange)) &&
+        api.receive(request.Get(), nullptr);
+    if (!answered) return void(exchange.error = GetLastError());
+    ReadStatus(request.Get(), exchange);
+    ReadBody(request.Get(), deadline, stopAt, exchange);
+}
+
+WString TakeGlobalText(wchar_t* text) {
+    if (!text) return {};
+    WString taken(text);
+    GlobalFree(text);
+    return taken;
+}
+
+// The proxy that PAC or auto-detect chooses for url; empty when they
+// choose none or cannot be run.
+HttpRoute AutomaticRoute(const WString& url, const wchar_t* configUrl, bool autoDetect) {
+    const InternetHandle session(
+        api.open(L"Tarnwick", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session.Valid()) return {};
+    WINHTTP_AUTOPROXY_OPTIONS options{};
+    if (configUrl) {
+        options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+        options.lpszAutoConfigUrl = configUrl;
+    }
+    if (autoDetect) {
+        options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+        options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    WINHTTP_PROXY_INFO info{};
+    if (!api.proxyForUrl(session.Get(), url.c_str(), &options, &info)) return {};
+    HttpRoute route{TakeGlobalText(info.lpszProxy), TakeGlobalText(info.lpszProxyBypass)};
+    if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY) route = {};
+    return route;
+}
+
+}  // namespace
+
+HttpExchange PostToGateway(const WString& url, const std::vector<HttpHeader>& headers, std::string_view body,
+                           const HttpRoute& route, ULONGLONG deadline, const std::vector<std::string_view>& stopAt) {
+    HttpExchange exchange;
+    const ULONGLONG start = GetTickCount64();
+    if (!Api()) {
+        exchange.error = ERROR_MOD_NOT_FOUND;
+        return exchange;
+    }
+    Exchange(url, headers, body, route, deadline, stopAt, exchange);
+    // Wine's WinHTTP lets a receive time-out through as the socket's error.
+    if (exchange.error == WSAETIMEDOUT) exchange.error = ERROR_WINHTTP_TIMEOUT;
+    exchange.elapsedMs = static_cast<unsigned long>(GetTickCount64() - start);
+    return exchange;
+}
+
+namespace {
+
+// A search for the proxy that PAC or auto-detect chooses, shared by the
+// thread that searches and the one that waits for it.
+struct RouteSearch {
+    KernelHandle found{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    WString url;
+    WString configUrl;
+    bool autoDetect = false;
+    HttpRoute route;
+};
+
+void SearchRoute(void* context) {
+    RouteSearch& search = *static_cast<RouteSearch*>(context);
+    search.route = AutomaticRoute(search.url, search.configUrl.empty() ? nullptr : search.configUrl.c_str(),
+                                  search.autoDetect);
+    SetEvent(search.found.Get());
+}
+
+// What PAC or auto-detect chooses, if they answer within waitMs. A search
+// that takes longer goes on alone and its answer is dropped.
+std::optional<HttpRoute> SearchedRoute(const WString& url, const WString& configUrl, bool autoDetect,
+                                       unsigned long waitMs) {
+    auto search = std::make_shared<RouteSearch>();
+    search->url = url;
+    search->configUrl = configUrl;
+    search->autoDetect = autoDetect;
+    StartDetached(SearchRoute, search);
+    if (WaitForSingleObject(search->found.Get(), waitMs) != WAIT_OBJECT_0) return std::nullopt;
+    return search->route;
+}
+
+}  // namespace
+
+HttpRoute WindowsRouteFor(const WString& url, unsigned long waitMs) {
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+    if (!Api() || !api.userProxyConfig(&config)) return {};
+    const WString configUrl = TakeGlobalText(config.lpszAutoConfigUrl);
+    HttpRoute fixed{TakeGlobalText(config.lpszProxy), TakeGlobalText(config.lpszProxyBypass)};
+    if (config.fAutoDetect || !configUrl.empty()) {
+        const std::optional<HttpRoute> chosen = SearchedRoute(url, configUrl, config.fAutoDetect, waitMs);
+        if (chosen && !chosen->proxy.empty()) return *chosen;
+    }
+    return fixed;
+}
+
+namespace {
+
+struct DetachedStart {
+    void (*work)(void* context);
+    std::shared_ptr<void> context;
+};
+
+DWORD WINAPI RunDetached(void* parameter) {
+    const std::unique_ptr<DetachedStart> start(static_cast<DetachedStart*>(parameter));
+    start->work(start->context.get());
+    return 0;
+}
+
+}  // namespace
+
+KernelHandle StartDetached(void (*work)(void* context), std::shared_ptr<void> context) {
+    auto start = std::make_unique<DetachedStart>(DetachedStart{work, std::move(context)});
+    KernelHandle thread(CreateThread(nullptr, 0, RunDetached, start.get(), 0, nullptr));
+    if (thread.Valid()) {
+        start.release();
+    } else {
+        work(start->context.get());
+    }
+    return thread;
+}

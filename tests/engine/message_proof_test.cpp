@@ -1,0 +1,223 @@
+// The proof under Wine's real WinHTTP, against gateway stand-ins that answer
+// as gateways do when a message cannot get through.
+#include "engine/message_proof.h"
+
+#include "engine/claude_code_settings.h"
+#include "engine/gateway_profile.h"
+#include "support/fake_gateway.h"
+#include "support/json_document.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+const char* CauseName(ProofCause cause) {
+    static const char* const names[] = {"Answered",      "NoBalance",         "ModelNotEnabled",      "BetaRefused",
+                                        "HeaderRefused", "RateLimited",       "Overloaded",           "ServerError",
+                                        "Refused",       "Redirected",        "NameNotFound",         "ConnectionRefused",
+                                        "TimedOut",      "CertificateUntrusted", "CertificateNameMismatch",
+                                        "ProxyNeedsSignIn", "ProxyUnsupported", "NoAnswer"};
+    return names[static_cast<int>(cause)];
+}
+
+const std::string CodeModel(GatewayModelId);
+const std::string FlashModel(GatewayModelList[0]);
+const std::string GlmModel(GatewayModelList[1]);
+
+std::string Model(const GatewayRequest& request) { return ParseJson(request.body).value("model", ""); }
+bool ByClaudeCode(const GatewayRequest& request) { return !request.authorization.empty(); }
+
+GatewayReply Answered(const GatewayRequest&) { return StreamedReply("OK"); }
+
+GatewayResponder Always(GatewayReply reply) {
+    return [reply](const GatewayRequest&) { return reply; };
+}
+
+GatewayReply WithHeader(GatewayReply reply, std::string name, std::string value) {
+    reply.headers.emplace_back(std::move(name), std::move(value));
+    return reply;
+}
+
+// One row: how the gateway answers a message, and what each of the three
+// test messages then meets: Claude Code's, and Claude Desktop's two.
+struct ProofCase {
+    const char* name;
+    GatewayResponder messages;
+    ProofCause claudeCode;
+    ProofCause flash;
+    ProofCause glm;
+    unsigned long retryAfter = 0;
+};
+
+std::vector<ProofCase> Cases() {
+    const GatewayReply stalled = Reply(200, "event: message_start\ndata: {}\n\n", "text/event-stream");
+    const GatewayReply errorEvent =
+        Reply(200, "event: error\ndata: " + ErrorBody("overloaded_error", "Overloaded") + "\n\n", "text/event-stream");
+    return {
+        {"every message answered", Answered, ProofCause::Answered, ProofCause::Answered, ProofCause::Answered},
+        {"no balance", Always(Reply(402, ErrorBody("billing_error", "Insufficient Balance"))), ProofCause::NoBalance,
+         ProofCause::NoBalance, ProofCause::NoBalance},
+        {"a 429 that speaks of balance", Always(Reply(429, ErrorBody("rate_limit_error", "Your credit balance is too low"))),
+         ProofCause::NoBalance, ProofCause::NoBalance, ProofCause::NoBalance},
+        {"a budget exceeded",
+         Always(Reply(422, "{\"error\":{\"message\":\"Budget has been exceeded\",\"type\":\"budget_exceeded\"}}")),
+         ProofCause::NoBalance, ProofCause::NoBalance, ProofCause::NoBalance},
+        {"one model not enabled",
+         [](const GatewayRequest& request) {
+             if (Model(request) != GlmModel) return StreamedReply("OK");
+             return Reply(400, ErrorBody("invalid_request_error", "model " + GlmModel + " is not enabled for this key"));
+         },
+         ProofCause::Answered, ProofCause::Answered, ProofCause::ModelNotEnabled},
+        {"models not found", Always(Reply(404, ErrorBody("not_found_error", "model: unknown"))),
+         ProofCause::ModelNotEnabled, ProofCause::ModelNotEnabled, ProofCause::ModelNotEnabled},
+        {"anthropic-beta refused",
+         Always(Reply(400, ErrorBody("invalid_request_error", "Unexpected value for the `anthropic-beta` header"))),
+         ProofCause::BetaRefused, ProofCause::BetaRefused, ProofCause::BetaRefused},
+        {"Bearer refused",
+         [](const GatewayRequest& request) {
+             if (!ByClaudeCode(request)) return StreamedReply("OK");
+             return Reply(401, ErrorBody("authentication_error", "invalid x-api-key"));
+         },
+         ProofCause::HeaderRefused, ProofCause::Answered, ProofCause::Answered},
+        {"x-api-key refused",
+         [](const GatewayRequest& request) {
+             if (ByClaudeCode(request)) return StreamedReply("OK");
+             return Reply(403, ErrorBody("permission_error", "use Authorization"));
+         },
+         ProofCause::Answered, ProofCause::HeaderRefused, ProofCause::HeaderRefused},
+        {"rate-limited", Always(WithHeader(Reply(429, ErrorBody("rate_limit_error", "Too many requests")), "retry-after", "30")),
+         ProofCause::RateLimited, ProofCause::RateLimited, ProofCause::RateLimited, 30},
+        {"overloaded", Always(Reply(529, ErrorBody("overloaded_error", "Overloaded"))), ProofCause::Overloaded,
+         ProofCause::Overloaded, ProofCause::Overloaded},
+        {"unavailable", Always(Reply(503, "Service Unavailable", "text/plain")), ProofCause::Overloaded,
+         ProofCause::Overloaded, ProofCause::Overloaded},
+        {"a server error", Always(Reply(500, ErrorBody("api_error", "Internal server error"))),
+         ProofCause::ServerError, ProofCause::ServerError, ProofCause::ServerError},
+        {"an error event in the stream", Always(errorEvent), ProofCause::Overloaded, ProofCause::Overloaded,
+         ProofCause::Overloaded},
+        {"a stream that stops short", Always(stalled), ProofCause::Refused, ProofCause::Refused, ProofCause::Refused},
+        {"a portal's redirect", Always(WithHeader(Reply(302, ""), "location", "http://127.0.0.1:1/login")),
+         ProofCause::Redirected, ProofCause::Redirected, ProofCause::Redirected},
+        {"some other refusal", Always(Reply(418, "no")), ProofCause::Refused, ProofCause::Refused, ProofCause::Refused},
+    };
+}
+
+class MessageProofTest : public ::testing::Test {
+protected:
+    PrefixFixture prefix;
+    WString claudeFolder = prefix.Track(prefix.profile + L"\\.claude");
+};
+
+TEST_F(MessageProofTest, EachClientsMessageMeetsWhatTheGatewaySays) {
+    for (const ProofCase& row : Cases()) {
+        SCOPED_TRACE(row.name);
+        FakeGateway gateway(row.messages, GatewayPort());
+        const std::vector<ProofResult> results = MessageProof(L"sk-proof-0042", {}).Results();
+        ASSERT_EQ(results.size(), 3u);
+        const ProofCause expected[] = {row.claudeCode, row.flash, row.glm};
+        const std::string models[] = {CodeModel, FlashModel, GlmModel};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(results[i].client, i == 0 ? ProofClient::ClaudeCode : ProofClient::ClaudeDesktop);
+            EXPECT_EQ(results[i].model, models[i]);
+            EXPECT_STREQ(CauseName(results[i].cause), CauseName(expected[i])) << results[i].model;
+            if (expected[i] == ProofCause::RateLimited) {
+                EXPECT_EQ(results[i].retryAfterSeconds, row.retryAfter);
+            }
+        }
+        EXPECT_EQ(AllAnswered(results), row.claudeCode == ProofCause::Answered && row.flash == ProofCause::Answered &&
+                                            row.glm == ProofCause::Answered);
+    }
+}
+
+// Each message is the one its client sends: Claude Code's with its Bearer
+// key and model, Claude Desktop's with x-api-key for each of its models;
+// streamed, small, and nothing else carries the key.
+TEST_F(MessageProofTest, SendsWhatEachClientSends) {
+    FakeGateway gateway(Answered, GatewayPort());
+    MessageProof(L"sk-proof-0042", {}).Results();
+    std::map<std::string, GatewayRequest> byModelAndClient;
+    for (const GatewayRequest& request : gateway.Requests()) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, "/v1/messages");
+        EXPECT_EQ(request.query, "beta=true");
+        EXPECT_EQ(request.anthropicVersion, "2023-06-01");
+        const Json body = ParseJson(request.body);
+        EXPECT_EQ(body.value("stream", false), true);
+        EXPECT_EQ(body.value("max_tokens", 0), ProofMaxTokens);
+        byModelAndClient[(ByClaudeCode(request) ? "code " : "desktop ") + Model(request)] = request;
+    }
+    ASSERT_EQ(byModelAndClient.size(), 3u);
+    const GatewayRequest& code = byModelAndClient["code " + CodeModel];
+    EXPECT_EQ(code.authorization, "Bearer sk-proof-0042");
+    EXPECT_FALSE(code.hasApiKey);
+    for (const std::string& model : {FlashModel, GlmModel}) {
+        const GatewayRequest& desktop = byModelAndClient["desktop " + model];
+        EXPECT_EQ(desktop.apiKey, "sk-proof-0042") << model;
+    }
+}
+
+TEST_F(MessageProofTest, NothingListeningIsARefusedConnectionForEveryClient) {
+    for (const ProofResult& result : MessageProof(L"sk-proof-0042", {}).Results()) {
+        EXPECT_STREQ(CauseName(result.cause), "ConnectionRefused") << result.model;
+    }
+}
+
+TEST(RouteForClaudeCode, FollowsClaudeCodesProxyVariables) {
+    struct Case {
+        const char* name;
+        ProxyVariables variables;
+        std::string_view host;
+        const wchar_t* proxy;
+        ProofCause cause;
+    } cases[] = {
+        {"none", {L"", L""}, "gateway.velmora.ai", L"", ProofCause::Answered},
+        {"an http proxy", {L"http://proxy.example:8080", L""}, "gateway.velmora.ai", L"proxy.example:8080",
+         ProofCause::Answered},
+        {"a path after it", {L"HTTP://proxy.example:8080/", L""}, "gateway.velmora.ai", L"proxy.example:8080",
+         ProofCause::Answered},
+        {"kept direct by name", {L"http://p:1", L"localhost,gateway.velmora.ai"}, "gateway.velmora.ai", L"",
+         ProofCause::Answered},
+        {"kept direct by domain", {L"http://p:1", L" .velmora.ai"}, "gateway.velmora.ai", L"", ProofCause::Answered},
+        {"kept direct by a domain with a port", {L"http://p:1", L"velmora.ai:443"}, "gateway.velmora.ai", L"",
+         ProofCause::Answered},
+        {"kept direct for all", {L"http://p:1", L"*"}, "gateway.velmora.ai", L"", ProofCause::Answered},
+        {"another domain only", {L"http://p:1", L"notvelmora.ai,example.com"}, "gateway.velmora.ai", L"p:1",
+         ProofCause::Answered},
+        {"SOCKS", {L"socks5://p:1080", L""}, "gateway.velmora.ai", L"", ProofCause::ProxyUnsupported},
+        {"no scheme", {L"proxy.example:8080", L""}, "gateway.velmora.ai", L"", ProofCause::ProxyUnsupported},
+        {"credentials", {L"http://me:secret@proxy.example:8080", L""}, "gateway.velmora.ai", L"",
+         ProofCause::ProxyNeedsSignIn},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ClaudeCodeRoute route = RouteForClaudeCode(row.variables, row.host);
+        EXPECT_EQ(route.route.proxy, row.proxy);
+        EXPECT_STREQ(CauseName(route.cause), CauseName(row.cause));
+    }
+}
+
+TEST_F(MessageProofTest, ClaudeCodesProxyComesFromItsSettingsBeforeTheEnvironment) {
+    const ScopedVariable https(L"HTTPS_PROXY", L"http://from-environment:1");
+    const ScopedVariable http(L"HTTP_PROXY", L"http://plain-environment:2");
+    const ScopedVariable none(L"NO_PROXY", L"example.com");
+    EXPECT_EQ(ClaudeCodeProxyVariables().proxy, L"http://from-environment:1");
+    EXPECT_EQ(ClaudeCodeProxyVariables().noProxy, L"example.com");
+    prefix.MakeFile(ClaudeCodeSettingsPath(),
+                    "{\"env\": {\"HTTP_PROXY\": \"http://from-settings:3\", \"NO_PROXY\": \"velmora.ai\"}}");
+    EXPECT_EQ(ClaudeCodeProxyVariables().proxy, L"http://from-settings:3");
+    EXPECT_EQ(ClaudeCodeProxyVariables().noProxy, L"velmora.ai");
+}
+
+TEST_F(MessageProofTest, AProxyTheProofCannotTakeIsNamedWithoutItsCredentials) {
+    FakeGateway gateway(Answered, GatewayPort());
+    const std::vector<ProofResult> results =
+        MessageProof(L"sk-proof-0042", {L"http://me:secret@proxy.example:8080", L""}).Results();
+    EXPECT_STREQ(CauseName(results[0].cause), "ProxyNeedsSignIn");
+    EXPECT_EQ(results[0].proxy, L"http://proxy.example:8080");
+    EXPECT_STREQ(CauseName(results[1].cause), "Answered") << "Claude Desktop does not take Claude Code's way";
+}
+
+}  // namespace
