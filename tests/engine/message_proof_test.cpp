@@ -5,6 +5,7 @@
 #include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"
 #include "support/fake_gateway.h"
+#include "support/fake_proxy.h"
 #include "support/json_document.h"
 #include "support/test_support.h"
 
@@ -162,6 +163,45 @@ TEST_F(MessageProofTest, SendsWhatEachClientSends) {
 TEST_F(MessageProofTest, NothingListeningIsARefusedConnectionForEveryClient) {
     for (const ProofResult& result : MessageProof(L"sk-proof-0042", {}).Results()) {
         EXPECT_STREQ(CauseName(result.cause), "ConnectionRefused") << result.model;
+    }
+}
+
+bool Carries(const std::vector<std::string>& heads, const std::string& header) {
+    for (const std::string& head : heads) {
+        if (head.find(header) == std::string::npos) return false;
+    }
+    return !heads.empty();
+}
+
+// Claude Code goes by its own proxy variables and never by the Windows
+// settings; Claude Desktop by the Windows settings only.
+TEST_F(MessageProofTest, EachClientGoesItsOwnWay) {
+    FakeGateway gateway(Answered, GatewayPort());
+    FakeProxy claudeCodeProxy(GatewayPort() + 3);
+    FakeProxy windowsProxy(GatewayPort() + 4);
+    const ScopedWindowsProxy windows({windowsProxy.Address(), "", ""});
+    const std::vector<ProofResult> results =
+        MessageProof(L"sk-proof-0042", {Utf8ToWide("http://" + claudeCodeProxy.Address()), L""}).Results();
+    ASSERT_EQ(results.size(), 3u);
+    for (const ProofResult& result : results) EXPECT_STREQ(CauseName(result.cause), "Answered") << result.model;
+    EXPECT_EQ(results[0].proxy, Utf8ToWide(claudeCodeProxy.Address()));
+    EXPECT_EQ(results[1].proxy, Utf8ToWide(windowsProxy.Address()));
+    EXPECT_EQ(claudeCodeProxy.Requests().size(), 1u);
+    EXPECT_TRUE(Carries(claudeCodeProxy.Requests(), "Bearer sk-proof-0042"));
+    EXPECT_EQ(windowsProxy.Requests().size(), 2u);
+    EXPECT_TRUE(Carries(windowsProxy.Requests(), "x-api-key: sk-proof-0042"));
+}
+
+TEST_F(MessageProofTest, AProxyThatAsksForASignInIsNamed) {
+    FakeGateway gateway(Answered, GatewayPort());
+    FakeProxy windowsProxy(GatewayPort() + 4, true);
+    const ScopedWindowsProxy windows({windowsProxy.Address(), "", ""});
+    const std::vector<ProofResult> results = MessageProof(L"sk-proof-0042", {}).Results();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_STREQ(CauseName(results[0].cause), "Answered") << "Claude Code went its own way";
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_STREQ(CauseName(results[i].cause), "ProxyNeedsSignIn") << results[i].model;
+        EXPECT_EQ(results[i].proxy, Utf8ToWide(windowsProxy.Address()));
     }
 }
 
