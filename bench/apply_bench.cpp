@@ -5,10 +5,14 @@
 //   apply_bench --real      PowerShell 7 through the bridge and the fake
 //                           gateway: Apply's phases, and the write script on
 //                           large Claude Code state files
+//   apply_bench --proof     the same, with a gateway that answers messages
+//                           after a fixed wait: Apply with its test messages
+//                           against the scripts' path and the proof's
 #include "engine/apply_workflow.h"
 #include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"
 #include "engine/key_verification.h"
+#include "engine/message_proof.h"
 #include "engine/status.h"
 #include "ui/window_dialog.h"
 #include "host/script_runner.h"
@@ -140,26 +144,29 @@ std::string LargeStateFile(size_t megabytes) {
            "\n  },\n  \"userID\": \"u1\"\n}\n";
 }
 
+// The Claude Desktop files an Apply writes, as it writes them.
+void WriteDesktopFiles(const WString& key) {
+    StopClaudeDesktop();
+    std::vector<WString> backups;
+    WriteDeveloperSettings(CollectDeveloperSettingsPaths(), backups);
+    RootList roots;
+    FindConfigRoots(roots);
+    const Utf8String escaped = JsonEscape(WideToUtf8(key));
+    std::vector<WString> held;
+    for (const WString& root : roots) {
+        if (WriteRootFiles(root, BuildGatewayProfileDocument(escaped), backups, held)) {
+            WriteUtf8File(StatePath(root), BuildStateDocument(escaped));
+        }
+    }
+}
+
 void MeasureRealApply() {
     ApplyFolders folders;
     MainWindowFixture window;
     FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
     const WString key = L"sk-benchmark-real";
     const double check = Milliseconds([&] { CheckKeyWithGateway(key); });
-    const double desktop = Milliseconds([&] {
-        StopClaudeDesktop();
-        std::vector<WString> backups;
-        WriteDeveloperSettings(CollectDeveloperSettingsPaths(), backups);
-        RootList roots;
-        FindConfigRoots(roots);
-        const Utf8String escaped = JsonEscape(WideToUtf8(key));
-        std::vector<WString> held;
-        for (const WString& root : roots) {
-            if (WriteRootFiles(root, BuildGatewayProfileDocument(escaped), backups, held)) {
-                WriteUtf8File(StatePath(root), BuildStateDocument(escaped));
-            }
-        }
-    });
+    const double desktop = Milliseconds([&] { WriteDesktopFiles(key); });
     const double claudeCode = Milliseconds([&] { ApplyClaudeCodeSettings(key, false); });
     std::printf("Apply with PowerShell 7 and the fake gateway: key check %.0f ms, Claude Desktop files %.0f ms, "
                 "Claude Code script %.0f ms\n", check, desktop, claudeCode);
@@ -178,11 +185,43 @@ void MeasureRealApply() {
     }
 }
 
+void MeasureApplyWithProof() {
+    constexpr int AnswerWaitMs = 2500;
+    ApplyFolders folders;
+    MainWindowFixture window;
+    GatewayReply slow = StreamedReply("OK");
+    slow.delayMs = AnswerWaitMs;
+    FakeGateway gateway({{"/v1/models", Reply(200, ModelList({"velm/deepseek-v4.1-flash"}))}, {"/v1/messages", slow}},
+                        Reply(404, "{}"));
+    const WString key = L"sk-benchmark-proof";
+    const double check = Milliseconds([&] { CheckKeyWithGateway(key); });
+    const double writes = Milliseconds([&] {
+        WriteDesktopFiles(key);
+        ApplyClaudeCodeSettings(key, false);
+    });
+    const double proof = Milliseconds([&] { MessageProof(key, {}).Results(); });
+    HHOOK hook = SetWindowsHookExW(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
+    window.TypeKey(key);
+    boxCreatedAt = 0;
+    const ULONGLONG start = GetTickCount64();
+    RunAction(HitId::Apply);
+    UnhookWindowsHookEx(hook);
+    const double applied = static_cast<double>(boxCreatedAt - start);
+    const double longer = check + std::max(writes, proof);
+    std::printf("Apply with its test messages (gateway answers after %d ms): key check %.0f ms, writes %.0f ms, "
+                "test messages %.0f ms\n", AnswerWaitMs, check, writes, proof);
+    std::printf("  Apply from the click to the answer %.0f ms; the longer path (key check, then the writes or the "
+                "messages) %.0f ms; one after the other %.0f ms; ratio %.2f (target: 1.10 or less)\n",
+                applied, longer, check + writes + proof, applied / longer);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--instant") == 0) {
         MeasureInstantApply();
+    } else if (argc > 1 && std::strcmp(argv[1], "--proof") == 0) {
+        MeasureApplyWithProof();
     } else {
         MeasureRealApply();
     }

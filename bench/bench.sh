@@ -4,7 +4,9 @@
 #   size:         stripped tarnwick.exe at most 300 KB, system DLLs only
 #   first paint:  within 1.3 times a minimal Win32 window, in every run
 #   status:       one refresh under 1 ms, with no package folder and with ten
-#   Apply:        with instant scripts, within 1.2 times its two script starts
+#   Apply:        with instant scripts, within 1.2 times its two script starts;
+#                 with its test messages, within 1.1 times the longer of the
+#                 scripts' path and the messages'
 #   .claude.json: the write script on 36 MB within 10 s
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,3 +41,6 @@ cmake/testbed.sh "$build" --helpers --virtual-display -- \
 echo "== Apply under Wine with PowerShell 7 and the fake gateway"
 cmake/testbed.sh "$build" --helpers --virtual-display -- \
   sh -c "wine '$build/bench/apply_bench.exe' --real 2>/dev/null | tr -d '\r'"
+echo "== Apply with its test messages, the fake gateway answering them after a fixed wait"
+cmake/testbed.sh "$build" --helpers --virtual-display -- \
+  sh -c "wine '$build/bench/apply_bench.exe' --proof 2>/dev/null | tr -d '\r'"
