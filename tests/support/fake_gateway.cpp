@@ -3,13 +3,11 @@
 #include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"
 #include "support/json_document.h"
+#include "support/loopback_server.h"
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -20,15 +18,10 @@ using tcp = asio::ip::tcp;
 
 struct FakeGateway::Server {
     GatewayResponder respond;
-    asio::io_context io;
-    tcp::acceptor acceptor{io};
-    int port = 0;
-    std::atomic<bool> stopping{false};
-    std::thread acceptThread;
     std::mutex mutex;
     std::vector<GatewayRequest> requests;
-    std::vector<std::shared_ptr<tcp::socket>> sockets;
-    std::vector<std::thread> connections;
+    // Last, so that it stops serving before what it serves with goes.
+    std::unique_ptr<LoopbackServer> listener;
 
     GatewayRequest Record(const http::request<http::string_body>& request) {
         GatewayRequest seen;
@@ -47,56 +40,28 @@ struct FakeGateway::Server {
         return seen;
     }
 
+    // One request, one answer, and the connection closes: a client that
+    // kept it open in its pool would hold the stand-in's end for half a
+    // minute after the test is done with it.
     void Serve(tcp::socket& socket) {
         boost::beast::flat_buffer buffer;
         boost::system::error_code error;
-        for (;;) {
-            http::request<http::string_body> request;
-            http::read(socket, buffer, request, error);
-            if (error) break;
-            const GatewayReply reply = respond(Record(request));
-            if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
-            http::response<http::string_body> response;
-            response.version(request.version());
-            response.result(static_cast<unsigned>(reply.status));
-            response.set(http::field::content_type, reply.contentType);
-            if (!reply.location.empty()) response.set(http::field::location, reply.location);
-            for (const auto& [name, value] : reply.headers) response.set(name, value);
-            response.body() = reply.body;
-            // Every answer closes its connection: a client that keeps one
-            // open in its pool would hold the stand-in's end for half a
-            // minute after the test is done with it.
-            response.keep_alive(false);
-            response.prepare_payload();
-            http::write(socket, response, error);
-            if (error || !response.keep_alive()) break;
-        }
+        http::request<http::string_body> request;
+        http::read(socket, buffer, request, error);
+        if (error) return;
+        const GatewayReply reply = respond(Record(request));
+        if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+        http::response<http::string_body> response;
+        response.version(request.version());
+        response.result(static_cast<unsigned>(reply.status));
+        response.set(http::field::content_type, reply.contentType);
+        if (!reply.location.empty()) response.set(http::field::location, reply.location);
+        for (const auto& [name, value] : reply.headers) response.set(name, value);
+        response.body() = reply.body;
+        response.keep_alive(false);
+        response.prepare_payload();
+        http::write(socket, response, error);
         socket.shutdown(tcp::socket::shutdown_send, error);
-    }
-
-    void Accept() {
-        while (!stopping) {
-            auto socket = std::make_shared<tcp::socket>(io);
-            boost::system::error_code error;
-            acceptor.accept(*socket, error);
-            if (error || stopping) break;
-            std::lock_guard<std::mutex> lock(mutex);
-            sockets.push_back(socket);
-            connections.emplace_back([this, socket] { Serve(*socket); });
-        }
-    }
-
-    // Wakes the blocked accept with a connection of its own, then closes
-    // every connection so that their reads end.
-    void Stop() {
-        stopping = true;
-        boost::system::error_code error;
-        tcp::socket waker(io);
-        waker.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, error);
-        if (acceptThread.joinable()) acceptThread.join();
-        std::lock_guard<std::mutex> lock(mutex);
-        for (auto& socket : sockets) socket->shutdown(tcp::socket::shutdown_both, error);
-        for (std::thread& connection : connections) connection.join();
     }
 };
 
@@ -130,25 +95,13 @@ FakeGateway::FakeGateway(std::vector<std::pair<std::string, GatewayReply>> route
 
 FakeGateway::FakeGateway(GatewayResponder respond, int port) : server_(std::make_unique<Server>()) {
     server_->respond = std::move(respond);
-    server_->port = port;
-    boost::system::error_code error;
-    const tcp::endpoint endpoint{asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)};
-    server_->acceptor.open(endpoint.protocol(), error);
-    if (!error) server_->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-    if (!error) server_->acceptor.bind(endpoint, error);
-    if (!error) server_->acceptor.listen(asio::socket_base::max_listen_connections, error);
-    if (error) {
-        server_->acceptor.close(error);
-        return;
-    }
-    server_->acceptThread = std::thread([server = server_.get()] { server->Accept(); });
+    server_->listener = std::make_unique<LoopbackServer>(
+        port, [server = server_.get()](const std::shared_ptr<tcp::socket>& client) { server->Serve(*client); });
 }
 
-FakeGateway::~FakeGateway() {
-    if (Listening()) server_->Stop();
-}
+FakeGateway::~FakeGateway() = default;
 
-bool FakeGateway::Listening() const { return server_->acceptor.is_open(); }
+bool FakeGateway::Listening() const { return server_->listener->Listening(); }
 
 std::vector<GatewayRequest> FakeGateway::Requests() {
     std::lock_guard<std::mutex> lock(server_->mutex);

@@ -1,12 +1,13 @@
 #include "support/fake_proxy.h"
 
+#include "support/loopback_server.h"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
-#include <atomic>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -36,34 +37,59 @@ std::pair<std::string, std::string> HostAndPort(const std::string& authority) {
     return {authority.substr(0, colon), authority.substr(colon + 1)};
 }
 
+// Where a request goes, and the head to send there.
+struct Forward {
+    bool tunnel = false;
+    std::string authority;
+    std::string head;
+};
+
+Forward Destination(const std::string& head) {
+    std::istringstream line(head.substr(0, head.find("\r\n")));
+    std::string method, target, version;
+    line >> method >> target >> version;
+    Forward forward{method == "CONNECT", target, head};
+    if (forward.tunnel) return forward;
+    if (target.find("://") != std::string::npos) {
+        // "http://host:port/path" to the origin, "/path" to the server.
+        const size_t start = target.find("://") + 3;
+        const size_t path = target.find('/', start);
+        forward.authority = target.substr(start, path - start);
+        forward.head = method + " " + target.substr(path) + " " + version + head.substr(head.find("\r\n"));
+    } else {
+        // Wine's WinHTTP names only the path, and the origin in Host.
+        const size_t host = head.find("\r\nHost: ");
+        forward.authority = head.substr(host + 8, head.find("\r\n", host + 2) - host - 8);
+    }
+    return forward;
+}
+
 }  // namespace
 
 struct FakeProxy::Server {
-    asio::io_context io;
-    tcp::acceptor acceptor{io};
-    int port = 0;
     bool signInRequired = false;
-    std::atomic<bool> stopping{false};
-    std::thread acceptThread;
     std::mutex mutex;
     std::vector<std::string> requests;
-    std::vector<std::shared_ptr<tcp::socket>> sockets;
-    std::vector<std::thread> connections;
+    // Last, so that it stops serving before what it serves with goes.
+    std::unique_ptr<LoopbackServer> listener;
 
-    void Remember(const std::shared_ptr<tcp::socket>& socket) {
-        std::lock_guard<std::mutex> lock(mutex);
-        sockets.push_back(socket);
+    // The request's head, and whatever of its body came with it.
+    static std::string ReadHead(tcp::socket& client, asio::streambuf& buffer) {
+        boost::system::error_code error;
+        asio::read_until(client, buffer, "\r\n\r\n", error);
+        if (error) return {};
+        std::string head(asio::buffers_begin(buffer.data()), asio::buffers_begin(buffer.data()) + buffer.size());
+        head = head.substr(0, head.find("\r\n\r\n") + 4);
+        buffer.consume(head.size());
+        return head;
     }
 
     // Forwards one request, and what follows it, to where its head names.
     void Serve(const std::shared_ptr<tcp::socket>& client) {
         asio::streambuf buffer;
         boost::system::error_code error;
-        asio::read_until(*client, buffer, "\r\n\r\n", error);
-        if (error) return;
-        std::string head(asio::buffers_begin(buffer.data()), asio::buffers_begin(buffer.data()) + buffer.size());
-        head = head.substr(0, head.find("\r\n\r\n") + 4);
-        buffer.consume(head.size());
+        const std::string head = ReadHead(*client, buffer);
+        if (head.empty()) return;
         {
             std::lock_guard<std::mutex> lock(mutex);
             requests.push_back(head);
@@ -75,99 +101,41 @@ struct FakeProxy::Server {
                         error);
             return;
         }
-        std::istringstream line(head.substr(0, head.find("\r\n")));
-        std::string method, target, version;
-        line >> method >> target >> version;
-        const bool tunnel = method == "CONNECT";
-        std::string authority = target;
-        std::string forwarded = head;
-        if (!tunnel && target.find("://") != std::string::npos) {
-            // "http://host:port/path" to the origin, "/path" to the server.
-            const size_t start = target.find("://") + 3;
-            const size_t path = target.find('/', start);
-            authority = target.substr(start, path - start);
-            forwarded = method + " " + target.substr(path) + " " + version + head.substr(head.find("\r\n"));
-        } else if (!tunnel) {
-            // Wine's WinHTTP names only the path, and the origin in Host.
-            const size_t host = head.find("\r\nHost: ");
-            authority = head.substr(host + 8, head.find("\r\n", host + 2) - host - 8);
-        }
-        auto server = std::make_shared<tcp::socket>(io);
-        Remember(server);
-        const auto [host, port] = HostAndPort(authority);
-        tcp::resolver resolver(io);
+        const Forward forward = Destination(head);
+        auto server = listener->NewSocket();
+        const auto [host, port] = HostAndPort(forward.authority);
+        tcp::resolver resolver(server->get_executor());
         asio::connect(*server, resolver.resolve(host, port, error), error);
         if (error) {
             asio::write(*client, asio::buffer(std::string("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n")),
                         error);
             return;
         }
-        if (tunnel) {
+        if (forward.tunnel) {
             asio::write(*client, asio::buffer(std::string("HTTP/1.1 200 Connection established\r\n\r\n")), error);
         } else {
-            asio::write(*server, asio::buffer(forwarded), error);
+            asio::write(*server, asio::buffer(forward.head), error);
         }
         if (buffer.size() > 0) asio::write(*server, buffer.data(), error);
         std::thread back([client, server] { Relay(*server, *client); });
         Relay(*client, *server);
         back.join();
     }
-
-    void Accept() {
-        while (!stopping) {
-            auto socket = std::make_shared<tcp::socket>(io);
-            boost::system::error_code error;
-            acceptor.accept(*socket, error);
-            if (error || stopping) break;
-            Remember(socket);
-            std::lock_guard<std::mutex> lock(mutex);
-            connections.emplace_back([this, socket] { Serve(socket); });
-        }
-    }
-
-    void Stop() {
-        stopping = true;
-        boost::system::error_code error;
-        tcp::socket waker(io);
-        waker.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, error);
-        if (acceptThread.joinable()) acceptThread.join();
-        std::vector<std::thread> running;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            // Closed, not only shut down: a read that waits on a client's
-            // pooled connection ends only so.
-            for (auto& socket : sockets) socket->close(error);
-            running.swap(connections);
-        }
-        for (std::thread& connection : running) connection.join();
-    }
 };
 
 FakeProxy::FakeProxy(int port, bool signInRequired) : server_(std::make_unique<Server>()) {
-    server_->port = port;
     server_->signInRequired = signInRequired;
-    boost::system::error_code error;
-    const tcp::endpoint endpoint{asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)};
-    server_->acceptor.open(endpoint.protocol(), error);
-    if (!error) server_->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-    if (!error) server_->acceptor.bind(endpoint, error);
-    if (!error) server_->acceptor.listen(asio::socket_base::max_listen_connections, error);
-    if (error) {
-        server_->acceptor.close(error);
-        return;
-    }
-    server_->acceptThread = std::thread([server = server_.get()] { server->Accept(); });
+    server_->listener = std::make_unique<LoopbackServer>(
+        port, [server = server_.get()](const std::shared_ptr<tcp::socket>& client) { server->Serve(client); });
 }
 
-FakeProxy::~FakeProxy() {
-    if (Listening()) server_->Stop();
-}
+FakeProxy::~FakeProxy() = default;
 
-bool FakeProxy::Listening() const { return server_->acceptor.is_open(); }
+bool FakeProxy::Listening() const { return server_->listener->Listening(); }
 
 std::vector<std::string> FakeProxy::Requests() {
     std::lock_guard<std::mutex> lock(server_->mutex);
     return server_->requests;
 }
 
-std::string FakeProxy::Address() const { return "127.0.0.1:" + std::to_string(server_->port); }
+std::string FakeProxy::Address() const { return "127.0.0.1:" + std::to_string(server_->listener->Port()); }
