@@ -10,6 +10,8 @@
 
 inline constexpr std::string_view GatewayProfileId = "c9d4012c-87b9-7f89-c3e1-2598782c88cd";
 inline constexpr std::string_view GatewayBaseUrl = TWK_GATEWAY_BASE_URL;
+// Its host name alone, without scheme or port.
+inline constexpr std::string_view GatewayHost = TWK_GATEWAY_HOST;
 inline constexpr std::string_view GatewayModelList[] = {"velm/deepseek-v4.1-flash", "velm/glm-5.3-flash"};
 inline constexpr std::string_view ProfileDisplayName = "Velmora DeepSeek";
 inline constexpr std::string_view StateFileVersion = TWK_VERSION;

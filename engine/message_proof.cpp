@@ -114,14 +114,6 @@ ProofCause CauseOfStream(const HttpExchange& exchange) {
     return exchange.error == ERROR_WINHTTP_TIMEOUT ? ProofCause::TimedOut : ProofCause::Refused;
 }
 
-std::string_view HostOf(std::string_view url) {
-    const size_t start = url.find("://");
-    std::string_view host = start == std::string_view::npos ? url : url.substr(start + 3);
-    host = host.substr(0, host.find_first_of("/?#"));
-    if (!host.empty() && host.front() == '[') return host.substr(0, host.find(']') + 1);
-    return host.substr(0, host.find(':'));
-}
-
 // Whether NO_PROXY keeps host direct: "*", the host itself, or a domain it
 // lies in, with or without a leading dot or a port.
 bool KeptDirect(std::string_view noProxy, std::string_view host) {
@@ -255,7 +247,7 @@ std::shared_ptr<MessageProof::Request> NewRequest(ProofClient client, std::strin
 MessageProof::MessageProof(const WString& key, const ProxyVariables& claudeCode)
     : deadline_(GetTickCount64() + ProofTimeLimitMs) {
     auto claudeCodeRequest = NewRequest(ProofClient::ClaudeCode, GatewayModelId, key);
-    const ClaudeCodeRoute route = RouteForClaudeCode(claudeCode, HostOf(GatewayBaseUrl));
+    const ClaudeCodeRoute route = RouteForClaudeCode(claudeCode, GatewayHost);
     claudeCodeRequest->route = route.route;
     if (route.cause == ProofCause::Answered) {
         Send(claudeCodeRequest);
