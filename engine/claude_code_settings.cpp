@@ -51,11 +51,12 @@ ClaudeCodeWriteResult WriteResult(int exitCode) {
 
 }  // namespace
 
-ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage) {
+ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage, const WString& proxy) {
     const ClaudeCodeWriteResult result = WriteResult(
         RunClaudeCodeScript(ClaudeCodeWriteScript, {{L"TWK_APIKEY", key},
                                                     {L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl)},
-                                                    {L"TWK_MODEL", Utf8ToWide(GatewayModelId)}}));
+                                                    {L"TWK_MODEL", Utf8ToWide(GatewayModelId)},
+                                                    {L"TWK_PROXY", proxy}}));
     // Only once the gateway entries are in: an Apply that fails leaves the
     // editors as they were.
     if (clearExtensionStorage && result.outcome == ClaudeCodeWrite::Written) RemoveExtensionStorage();

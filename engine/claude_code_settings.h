@@ -52,7 +52,10 @@ struct ClaudeCodeWriteResult {
 
 // Writes the gateway entries; on a first Apply (clearExtensionStorage) the
 // editors' extension storage goes to the Recycle Bin once they are written.
-ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage);
+// proxy: an HTTPS_PROXY the user took for Claude Code, written as ours; with
+// none, one that an earlier Apply wrote stays while it is unchanged.
+ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage,
+                                              const WString& proxy = {});
 void RemoveExtensionStorage();
 
 enum class ClaudeCodeClean {

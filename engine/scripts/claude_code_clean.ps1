@@ -57,7 +57,8 @@ function Get-Decision($record, [string]$name, $property, [bool]$urlOurs) {
     }
     $entry = $record.Entries[$name]
     if ($null -eq $entry) {
-        if ($record.Legacy) { return 'Restore' }
+        # A record of the first form speaks only for the names of that time.
+        if ($record.Legacy -and $name -ne $proxyName) { return 'Restore' }
         return 'Keep'
     }
     if (Test-StillOurs $entry $property) { return 'Restore' }

@@ -13,7 +13,10 @@ $recordMaxBytes = 1048576
 $gatewayNames = 'ANTHROPIC_AUTH_TOKEN', 'ANTHROPIC_API_KEY', 'ANTHROPIC_BASE_URL', 'ANTHROPIC_MODEL',
     'ANTHROPIC_DEFAULT_OPUS_MODEL', 'ANTHROPIC_DEFAULT_SONNET_MODEL', 'ANTHROPIC_DEFAULT_HAIKU_MODEL',
     'ANTHROPIC_SMALL_FAST_MODEL', 'CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY', 'CLAUDE_CODE_USE_GATEWAY',
-    'CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK', 'API_TIMEOUT_MS'
+    'CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK', 'API_TIMEOUT_MS', 'HTTPS_PROXY'
+# Written only when the user takes the Windows proxy for Claude Code; the
+# record knows it only then.
+$proxyName = 'HTTPS_PROXY'
 $jsonString = '"(?:[^"\\]|\\.)*"'
 
 function Test-Container($value) {
@@ -279,6 +282,7 @@ function Write-Record($entries, [bool]$pending, $stored) {
     $names = [ordered]@{}
     foreach ($name in $gatewayNames) {
         $entry = $entries[$name]
+        if ($null -eq $entry) { continue }
         $item = [ordered]@{}
         if ($entry.HasOriginal) { $item['original'] = $entry.Original }
         if ($pending) {
@@ -313,9 +317,9 @@ function Test-StillOurs($entry, $property) {
     return ($fingerprint -ceq $entry.Written) -or ($null -ne $entry.Pending -and $fingerprint -ceq $entry.Pending)
 }
 
-# The values Apply writes, by name.
-function Get-GatewayValues([string]$key, [string]$baseUrl, [string]$model) {
-    return [ordered]@{
+# The values Apply writes, by name; HTTPS_PROXY only with a proxy.
+function Get-GatewayValues([string]$key, [string]$baseUrl, [string]$model, [string]$proxy = '') {
+    $values = [ordered]@{
         'ANTHROPIC_BASE_URL' = $baseUrl
         'ANTHROPIC_AUTH_TOKEN' = $key
         'ANTHROPIC_MODEL' = $model
@@ -328,6 +332,8 @@ function Get-GatewayValues([string]$key, [string]$baseUrl, [string]$model) {
         'CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK' = '1'
         'API_TIMEOUT_MS' = '600000'
     }
+    if ($proxy -ne '') { $values[$proxyName] = $proxy }
+    return $values
 }
 
 # Copies the file to the next free path.bakN, numbered after the highest

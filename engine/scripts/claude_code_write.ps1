@@ -2,6 +2,9 @@ $ErrorActionPreference = 'Stop'
 $key = $env:TWK_APIKEY
 $baseUrl = $env:TWK_BASE_URL
 $model = $env:TWK_MODEL
+# The proxy the user took for Claude Code; empty to keep the one an earlier
+# Apply wrote, if it is still ours.
+$proxy = $env:TWK_PROXY
 if ([string]::IsNullOrWhiteSpace($key)) { exit 1 }
 # The file holds names that repeat or differ only in case: it is left as it is.
 $exitAmbiguous = 3
@@ -13,28 +16,43 @@ $noteSettingsSetAside = 1
 $noteRecordSetAside = 2
 $noteStoredKeyLeft = 4
 
+# The proxy to write: the one the user just took, or ours from an earlier
+# Apply while the settings still hold it; '' for none.
+function Get-ProxyValue($record, $envObject) {
+    if ($proxy -ne '') { return $proxy }
+    $entry = $record.Entries[$proxyName]
+    if ($null -eq $entry -or $null -eq $entry.Written -or $null -eq $envObject) { return '' }
+    $property = $envObject.PSObject.Properties[$proxyName]
+    if ($null -eq $property -or $property.Value -isnot [string] -or -not (Test-StillOurs $entry $property)) { return '' }
+    return $property.Value
+}
+
 # What the record will hold for each name once ours are written: the value
 # that stood before our first Apply, and the fingerprint of ours.
 #  - A value that is still ours keeps the original recorded for it.
 #  - Any other value is the user's: it becomes the original, whatever the
 #    record said, so that a value we wrote is never taken for theirs.
 #  - Without a record, a machine that an earlier version set up holds our
-#    gateway, and then every name but ANTHROPIC_API_KEY holds our values.
-function Get-NewEntries($record, $envObject) {
+#    gateway, and then every name but ANTHROPIC_API_KEY and HTTPS_PROXY
+#    holds our values.
+function Get-NewEntries($record, $envObject, $values) {
     $legacyOurs = $record.Legacy
     if ($record.State -eq 'None' -and $null -ne $envObject) {
         $url = $envObject.PSObject.Properties['ANTHROPIC_BASE_URL']
         $legacyOurs = ($null -ne $url -and $url.Value -is [string] -and $url.Value -ceq $baseUrl)
     }
-    $values = Get-GatewayValues $key $baseUrl $model
     $entries = @{}
     foreach ($name in $gatewayNames) {
         $property = $null
         if ($null -ne $envObject) { $property = $envObject.PSObject.Properties[$name] }
         $entry = $record.Entries[$name]
+        # A proxy we do not write (any more) is the user's business alone.
+        if ($name -eq $proxyName -and -not $values.Contains($name)) { continue }
+        # Earlier versions wrote neither of these.
+        $legacyName = $legacyOurs -and $name -ne 'ANTHROPIC_API_KEY' -and $name -ne $proxyName
         if ($null -ne $entry -and (Test-StillOurs $entry $property)) {
             $new = @{ HasOriginal = $entry.HasOriginal; Original = $entry.Original }
-        } elseif ($legacyOurs -and $name -ne 'ANTHROPIC_API_KEY') {
+        } elseif ($legacyName) {
             $new = @{ HasOriginal = $false; Original = $null }
         } else {
             $new = @{ HasOriginal = ($null -ne $property); Original = $null }
@@ -45,7 +63,7 @@ function Get-NewEntries($record, $envObject) {
         # What stands now, while it is ours: the record names it until the
         # settings are replaced.
         $new.Before = $null
-        $ours = ($null -ne $entry -and (Test-StillOurs $entry $property)) -or ($legacyOurs -and $name -ne 'ANTHROPIC_API_KEY')
+        $ours = ($null -ne $entry -and (Test-StillOurs $entry $property)) -or $legacyName
         if ($ours -and $null -ne $property -and $property.Value -is [string]) { $new.Before = Get-Fingerprint $property.Value }
         $entries[$name] = $new
     }
@@ -93,14 +111,14 @@ function Invoke-Write {
     # The record first says what is about to be written, and only once the
     # settings hold it, that it was: a stop anywhere between never makes a
     # value of ours look like the user's.
-    $entries = Get-NewEntries $record $envObject
+    $values = Get-GatewayValues $key $baseUrl $model (Get-ProxyValue $record $envObject)
+    $entries = Get-NewEntries $record $envObject $values
     $script:writtenEntries = $entries
     Write-Record $entries $true $record.Stored
 
     if ($null -eq $envObject) {
         $settings | Add-Member -NotePropertyName 'env' -NotePropertyValue (New-Object PSObject) -Force
     }
-    $values = Get-GatewayValues $key $baseUrl $model
     foreach ($name in $values.Keys) {
         $settings.env | Add-Member -NotePropertyName $name -NotePropertyValue ([string]$values[$name]) -Force
     }

@@ -227,15 +227,19 @@ TEST_F(ClaudeCodeSettingsTest, NamesThatRepeatOrDifferInCaseLeaveTheFileAsItIs) 
 // One step of a sequence: Apply with a key, an edit by hand, or Reset,
 // with what it must answer.
 struct Step {
-    enum Kind { Apply, FailedApply, SetByHand, RemoveByHand, WriteSettings, WriteRecord, Lock, Unlock, Reset } kind;
+    enum Kind { Apply, FailedApply, SetByHand, RemoveByHand, Holds, WriteSettings, WriteRecord, Lock, Unlock, Reset } kind;
     std::string text;   // the key, the env name, or the file's bytes
-    std::string value;  // what a hand edit sets
+    std::string value;  // what a hand edit sets, the proxy Apply takes, what env holds
     ClaudeCodeClean reset = ClaudeCodeClean::Clean;
     bool recordSetAside = false;
 };
 Step ApplyKey(const std::string& key, bool recordSetAside = false) {
     return {Step::Apply, key, "", ClaudeCodeClean::Clean, recordSetAside};
 }
+// An Apply after the user took a proxy for Claude Code.
+Step ApplyWithProxy(const std::string& key, const std::string& proxy) { return {Step::Apply, key, proxy}; }
+// env holds name with value at this point.
+Step Holds(const std::string& name, const std::string& value) { return {Step::Holds, name, value}; }
 // An Apply whose replace of the settings fails, as when they are locked.
 Step FailedApply(const std::string& key) { return {Step::FailedApply, key, ""}; }
 // The settings made so that no program can replace them, and free again.
@@ -265,7 +269,8 @@ protected:
     void Run(const Step& step) {
         switch (step.kind) {
             case Step::Apply: {
-                const ClaudeCodeWriteResult result = ApplyClaudeCodeSettings(Utf8ToWide(step.text), false);
+                const ClaudeCodeWriteResult result =
+                    ApplyClaudeCodeSettings(Utf8ToWide(step.text), false, Utf8ToWide(step.value));
                 EXPECT_EQ(result.outcome, ClaudeCodeWrite::Written);
                 EXPECT_EQ(!result.recordBackup.empty(), step.recordSetAside);
                 break;
@@ -283,6 +288,7 @@ protected:
                 prefix.MakeFile(settings, doc.dump());
                 break;
             }
+            case Step::Holds: EXPECT_EQ(Env().value(step.text, ""), step.value) << step.text; break;
             case Step::WriteSettings: prefix.MakeFile(settings, lastBytes = step.text); break;
             case Step::WriteRecord: prefix.MakeFile(record, step.text); break;
             case Step::Reset: EXPECT_EQ(static_cast<int>(CleanClaudeCodeSettings()), static_cast<int>(step.reset)); break;
@@ -298,6 +304,8 @@ TEST_F(ApplyResetSequenceTest, ResetGivesBackWhatWasTheUsersAndLeavesNothingOfOu
                             corp + "\", \"API_TIMEOUT_MS\": 300000}";
     const std::string unreadable = "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-A\", \"NOTE\": \"kh\xF3" "a\"}}";
     const std::string repeated = "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-A\"}, \"env\": {}}";
+    const std::string proxy = "http://proxy.example:8080";
+    const std::string ownProxy = "http://own.example:3128";
     const Sequence sequences[] = {
         {"the user's own values come back after two Applies", "{\"env\": " + own + "}",
          {ApplyKey("sk-A"), ApplyKey("sk-B"), Reset()}, ParseJson(own)},
@@ -345,6 +353,20 @@ TEST_F(ApplyResetSequenceTest, ResetGivesBackWhatWasTheUsersAndLeavesNothingOfOu
          {ApplyKey("sk-A"), RemoveByHand("ANTHROPIC_AUTH_TOKEN"), Reset()},
          Json({{"ANTHROPIC_AUTH_TOKEN", "sk-user-token"}})},
         {"with no record the user's own values stay", "{\"env\": " + own + "}", {Reset()}, ParseJson(own)},
+        {"a proxy taken for Claude Code stays through later Applies and goes on Reset", "",
+         {ApplyWithProxy("sk-A", proxy), Holds("HTTPS_PROXY", proxy), ApplyKey("sk-B"), Holds("HTTPS_PROXY", proxy),
+          Reset()},
+         Json::object()},
+        {"the user's own proxy comes back after ours", "{\"env\": {\"HTTPS_PROXY\": \"" + ownProxy + "\"}}",
+         {ApplyWithProxy("sk-A", proxy), Holds("HTTPS_PROXY", proxy), Reset()}, Json({{"HTTPS_PROXY", ownProxy}})},
+        {"a proxy the user set is never ours, whatever the record's form",
+         "{\"env\": {\"HTTPS_PROXY\": \"" + ownProxy + "\"}}",
+         {ApplyKey("sk-A"), Record("{\"env\": {}}"), ApplyKey("sk-B"), Holds("HTTPS_PROXY", ownProxy), Reset()},
+         Json({{"HTTPS_PROXY", ownProxy}})},
+        {"a proxy of ours the user changed is theirs", "",
+         {ApplyWithProxy("sk-A", proxy), SetByHand("HTTPS_PROXY", ownProxy), ApplyKey("sk-B"),
+          Holds("HTTPS_PROXY", ownProxy), Reset()},
+         Json({{"HTTPS_PROXY", ownProxy}})},
         {"names that repeat: left, with the record", "",
          {ApplyKey("sk-A"), Settings(repeated), Reset(ClaudeCodeClean::Refused)}, std::nullopt, true},
         {"settings that cannot be read: left, with the record", "",
