@@ -47,6 +47,38 @@ void TellWithProof(UserDialog& dialog, Answer& answer, MessageProof& proof) {
     dialog.Tell(answer);
 }
 
+ProofResult* ClaudeCodeResult(std::vector<ProofResult>& results) {
+    for (ProofResult& result : results) {
+        if (result.client == ProofClient::ClaudeCode) return &result;
+    }
+    return nullptr;
+}
+
+// Claude Code found no way to the gateway: where the Windows proxy leads
+// there, the user may have Claude Code take it, and its message is sent
+// again.
+void OfferWindowsProxy(UserDialog& dialog, const WString& key, Answer& answer) {
+    ProofResult* claudeCode = ClaudeCodeResult(answer.proof);
+    if (!claudeCode || !PathFailed(claudeCode->cause)) return;
+    MessageProof throughWindows(key, {}, ProofScope::ClaudeCodeThroughWindowsProxy);
+    const std::vector<ProofResult> retried = throughWindows.Results();
+    if (retried.empty() || retried.front().cause != ProofCause::Answered || retried.front().proxy.empty()) return;
+    answer.offeredProxy = HttpsProxyValue(retried.front().proxy);
+    if (!dialog.Ask(Question::SetClaudeCodeProxy, answer.offeredProxy)) {
+        answer.proxyOffer = ProxyOffer::Declined;
+        return;
+    }
+    dialog.Busy(BusyStep::Writing);
+    if (ApplyClaudeCodeSettings(key, false, answer.offeredProxy).outcome != ClaudeCodeWrite::Written) {
+        answer.proxyOffer = ProxyOffer::NotWritten;
+        return;
+    }
+    answer.proxyOffer = ProxyOffer::Written;
+    dialog.Busy(BusyStep::Proving);
+    MessageProof again(key, ClaudeCodeProxyVariables(), ProofScope::ClaudeCode);
+    *claudeCode = again.Results().front();
+}
+
 AnswerKind ClaudeCodeFailure(ClaudeCodeWrite outcome) {
     switch (outcome) {
         case ClaudeCodeWrite::Refused: return AnswerKind::ClaudeCodeRefused;
@@ -207,6 +239,9 @@ void RunApply(UserDialog& dialog, const WString& typed) {
     const MachineStatus status = ReadMachineStatus();
     dialog.StatusChanged(status);
     answer.deciding = status.deciding;
-    TellWithProof(dialog, answer, proof);
+    if (!proof.Done()) dialog.Busy(BusyStep::Proving);
+    answer.proof = proof.Results();
+    OfferWindowsProxy(dialog, key, answer);
+    dialog.Tell(answer);
     LaunchDesktop();
 }

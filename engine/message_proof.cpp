@@ -186,6 +186,30 @@ ClaudeCodeRoute RouteForClaudeCode(const ProxyVariables& variables, std::string_
     return {{Utf8ToWide(address), {}}, ProofCause::Answered};
 }
 
+bool PathFailed(ProofCause cause) {
+    return cause == ProofCause::NameNotFound || cause == ProofCause::ConnectionRefused ||
+           cause == ProofCause::TimedOut || cause == ProofCause::NoAnswer;
+}
+
+WString ProxyForHttps(const WString& proxyList) {
+    size_t at = 0;
+    while (at < proxyList.size()) {
+        const size_t end = std::min(proxyList.find_first_of(L"; \t", at), proxyList.size());
+        WString entry = proxyList.substr(at, end - at);
+        at = end + 1;
+        // "https=host:port" is for https addresses; "http=" and others are not.
+        if (const size_t equals = entry.find(L'='); equals != WString::npos) {
+            if (Lowercase(WideToUtf8(entry.substr(0, equals))) != "https") continue;
+            entry.erase(0, equals + 1);
+        }
+        if (Lowercase(WideToUtf8(entry.substr(0, 7))) == "http://") entry.erase(0, 7);
+        if (!entry.empty() && entry.find_first_of(L"/@") == WString::npos) return entry;
+    }
+    return {};
+}
+
+WString HttpsProxyValue(const WString& proxy) { return L"http://" + proxy; }
+
 ProofResult ClassifyExchange(const HttpExchange& exchange) {
     ProofResult result;
     result.elapsedMs = exchange.elapsedMs;
@@ -209,6 +233,9 @@ struct MessageProof::Request {
     // Claude Desktop's route is the Windows one, found on the request's
     // own thread: PAC and auto-detect take their time.
     bool windowsRoute = false;
+    // Only through the Windows settings' one proxy for the gateway; not sent
+    // when there is none.
+    bool proxyOnly = false;
     ULONGLONG deadline = 0;
     ProofResult result;
 };
@@ -219,6 +246,10 @@ void SendRequest(void* context) {
     auto& request = *static_cast<MessageProof::Request*>(context);
     const WString url = MessagesUrl();
     if (request.windowsRoute) request.route = WindowsRouteFor(url, ProxySearchMs);
+    if (request.proxyOnly) {
+        request.route.proxy = ProxyForHttps(request.route.proxy);
+        if (request.route.proxy.empty()) return;
+    }
     const HttpExchange exchange =
         PostToGateway(url, request.headers, MessageBody(request.model), request.route, request.deadline, StreamEnds);
     request.result = ClassifyExchange(exchange);
@@ -244,11 +275,16 @@ std::shared_ptr<MessageProof::Request> NewRequest(ProofClient client, std::strin
 
 }  // namespace
 
-MessageProof::MessageProof(const WString& key, const ProxyVariables& claudeCode)
+MessageProof::MessageProof(const WString& key, const ProxyVariables& claudeCode, ProofScope scope)
     : deadline_(GetTickCount64() + ProofTimeLimitMs) {
     auto claudeCodeRequest = NewRequest(ProofClient::ClaudeCode, GatewayModelId, key);
     const ClaudeCodeRoute route = RouteForClaudeCode(claudeCode, GatewayHost);
     claudeCodeRequest->route = route.route;
+    if (scope == ProofScope::ClaudeCodeThroughWindowsProxy) {
+        claudeCodeRequest->windowsRoute = claudeCodeRequest->proxyOnly = true;
+        Send(claudeCodeRequest);
+        return;
+    }
     if (route.cause == ProofCause::Answered) {
         Send(claudeCodeRequest);
     } else {
@@ -257,6 +293,7 @@ MessageProof::MessageProof(const WString& key, const ProxyVariables& claudeCode)
         claudeCodeRequest->result.proxy = WithoutCredentials(claudeCode.proxy);
         sent_.push_back({claudeCodeRequest, KernelHandle()});
     }
+    if (scope == ProofScope::ClaudeCode) return;
     for (const std::string_view model : GatewayModelList) {
         auto desktop = NewRequest(ProofClient::ClaudeDesktop, model, key);
         desktop->windowsRoute = true;

@@ -74,12 +74,32 @@ ClaudeCodeRoute RouteForClaudeCode(const ProxyVariables& variables, std::string_
 // What one exchange tells of a client's next message.
 ProofResult ClassifyExchange(const HttpExchange& exchange);
 
-// Requests on their way: one for Claude Code's model, one for each of
-// Claude Desktop's. Each runs on its own thread from the start, and one
-// that outlives the time limit is left to end alone.
+// Whether the request found no way to the gateway: a name, a connection or
+// an answer that never came.
+bool PathFailed(ProofCause cause);
+
+// The one proxy "host:port" that a WinHTTP proxy list gives an https
+// address; empty when it names none that Claude Code could take.
+WString ProxyForHttps(const WString& proxyList);
+
+// proxy ("host:port") as Claude Code's HTTPS_PROXY takes it: with its
+// scheme, since a value without one leaves it hanging.
+WString HttpsProxyValue(const WString& proxy);
+
+enum class ProofScope {
+    BothClients,
+    ClaudeCode,
+    // Claude Code's request through the proxy of the Windows settings; no
+    // request where they name none.
+    ClaudeCodeThroughWindowsProxy,
+};
+
+// Requests on their way: one for Claude Code's model and, for both
+// clients, one for each of Claude Desktop's. Each runs on its own thread
+// from the start, and one that outlives the time limit is left to end alone.
 class MessageProof {
 public:
-    MessageProof(const WString& key, const ProxyVariables& claudeCode);
+    MessageProof(const WString& key, const ProxyVariables& claudeCode, ProofScope scope = ProofScope::BothClients);
 
     // Whether every request has its answer.
     bool Done() const;

@@ -80,7 +80,7 @@ Answer ResetAnswer(bool keyLeft, ClaudeCodeClean claudeCode, const std::vector<U
 }  // namespace
 
 void RunReset(UserDialog& dialog) {
-    if (!dialog.Ask(Question::RemoveConfiguration)) return;
+    if (!dialog.Ask(Question::RemoveConfiguration, {})) return;
 
     dialog.Busy(BusyStep::Removing);
     RootList roots;

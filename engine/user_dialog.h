@@ -17,6 +17,8 @@ enum class BusyStep { None, CheckingKey, Writing, Proving, Removing };
 // once writing has begun, nothing stops it halfway.
 inline bool MayStopWaiting(BusyStep step) { return step == BusyStep::CheckingKey; }
 
+enum class ProxyOffer { None, Declined, Written, NotWritten };
+
 enum class AnswerKind {
     // Apply
     Applied,
@@ -72,9 +74,15 @@ struct Answer {
     bool keyUnchecked = false;
     // What each client's test message met, once the writes began.
     std::vector<ProofResult> proof;
+    // Claude Code got through only by the Windows proxy: the HTTPS_PROXY
+    // offered for it, and what became of the offer.
+    WString offeredProxy;
+    ProxyOffer proxyOffer = ProxyOffer::None;
 };
 
-enum class Question { RemoveConfiguration };
+// RemoveConfiguration: Reset's question. SetClaudeCodeProxy: whether Claude
+// Code takes the Windows proxy that the question names.
+enum class Question { RemoveConfiguration, SetClaudeCodeProxy };
 
 // What the machine holds, read from disk.
 struct MachineStatus {
@@ -89,7 +97,8 @@ struct MachineStatus {
 class UserDialog {
 public:
     virtual void Tell(const Answer& answer) = 0;
-    virtual bool Ask(Question question) = 0;
+    // subject: what the question names, such as the proxy it would set.
+    virtual bool Ask(Question question, const WString& subject) = 0;
     virtual void Busy(BusyStep step) = 0;
     virtual void StatusChanged(const MachineStatus& status) = 0;
     // How the wait for the gateway hears that the user stopped it.

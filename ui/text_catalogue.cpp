@@ -255,13 +255,28 @@ constexpr CatalogueEntry Catalogue[] = {
      L"proxies. Write it as http://host:port."},
     {"pa_none", L"Tin nhắn thử không nhận được trả lời: kiểm tra kết nối Internet.",
      L"The test message got no answer: check the internet connection."},
+    {"px_t", L"Proxy cho Claude Code", L"Proxy for Claude Code"},
+    {"px_ask",
+     L"Tin nhắn thử của Claude Code không đi thẳng tới gateway được, nhưng qua proxy của Windows %1 thì được.\n\n"
+     L"Claude Code không dùng cài đặt proxy của Windows. Đặt HTTPS_PROXY=%1 cho Claude Code?",
+     L"Claude Code's test message could not reach the gateway directly, but it did through the Windows proxy "
+     L"%1.\n\nClaude Code does not use the Windows proxy settings. Set HTTPS_PROXY=%1 for Claude Code?"},
+    {"px_set", L"Đã đặt HTTPS_PROXY=%1 cho Claude Code; Reset sẽ gỡ nó ra.",
+     L"HTTPS_PROXY=%1 is set for Claude Code; Reset takes it out again."},
+    {"px_no",
+     L"Claude Code tới được gateway qua proxy của Windows %1. Để dùng nó, đặt HTTPS_PROXY=%1 cho Claude Code, hoặc "
+     L"bấm Áp dụng lại rồi chọn Yes.",
+     L"Claude Code does reach the gateway through the Windows proxy %1. To use it, set HTTPS_PROXY=%1 for Claude "
+     L"Code, or press Apply again and answer Yes."},
+    {"px_fail", L"Không ghi được HTTPS_PROXY=%1 vào ~\\.claude\\settings.json; Claude Code vẫn đi thẳng.",
+     L"HTTPS_PROXY=%1 could not be written to ~\\.claude\\settings.json; Claude Code still goes direct."},
     {"key", L"API KEY", L"API KEY"},
     {"gw", L"Gateway: " GATEWAY_HOST L" · x-api-key", L"Gateway: " GATEWAY_HOST L" · x-api-key"},
     {"no_claude", L"Không tìm thấy Claude Desktop.\n\nTải tại " DOWNLOAD_ADDRESS,
      L"Claude Desktop not found.\n\nDownload: " DOWNLOAD_ADDRESS},
 };
 
-static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 105);
+static_assert(sizeof(Catalogue) / sizeof(Catalogue[0]) == 110);
 
 }  // namespace
 

@@ -159,6 +159,16 @@ WString ProofAdvice(const ProofResult& result) {
     return UiText("pa_none");
 }
 
+const char* ProxyOfferKey(ProxyOffer offer) {
+    switch (offer) {
+        case ProxyOffer::Declined: return "px_no";
+        case ProxyOffer::Written: return "px_set";
+        case ProxyOffer::NotWritten: return "px_fail";
+        case ProxyOffer::None: break;
+    }
+    return nullptr;
+}
+
 // A line for each client and model, then, where any failed, what to do:
 // each piece of advice once.
 WString ProofText(const Answer& answer) {
@@ -170,6 +180,7 @@ WString ProofText(const Answer& answer) {
                 ProofOutcome(result);
     }
     if (answer.keyUnchecked) text += L"\n\n" + WString(UiText("pf_unchecked"));
+    if (const char* offer = ProxyOfferKey(answer.proxyOffer)) text += L"\n\n" + UiTextWith(offer, answer.offeredProxy);
     std::vector<WString> advice;
     for (const ProofResult& result : answer.proof) {
         const WString sentence = ProofAdvice(result);
@@ -254,7 +265,11 @@ public:
         ShowBox(words.text, words.caption, MB_OK | words.icon);
     }
 
-    bool Ask(Question) override {
+    bool Ask(Question question, const WString& subject) override {
+        if (question == Question::SetClaudeCodeProxy) {
+            return ShowBox(UiTextWith("px_ask", subject), UiText("px_t"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) ==
+                   IDYES;
+        }
         if (ShowBox(UiText("rst_a"), UiText("rst_t"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) return false;
         g_state.showKey = false;
         ShowStateChange(KeyFieldCleared);

@@ -6,6 +6,7 @@
 #include "ui/window_dialog.h"
 #include "host/handles.h"
 #include "support/fake_gateway.h"
+#include "support/fake_proxy.h"
 #include "ui/text_catalogue.h"
 #include "workflow_fixture.h"
 
@@ -521,6 +522,55 @@ TEST_F(ApplyTest, EachTestMessageIsToldWithWhatToDo) {
         for (const WString& named : row.named) EXPECT_NE(boxes[0].text.find(named), WString::npos) << Narrow(named);
         EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-proof-key"));
     }
+}
+
+// A network where only the Windows proxy knows the way to the gateway:
+// Claude Code, which goes direct, is offered that proxy. No leaves its
+// settings alone; Yes writes the proxy, proves again through it, and Reset
+// takes it out.
+TEST_F(ApplyTest, ClaudeCodeIsOfferedTheWindowsProxyThatAloneReachesTheGateway) {
+    FakeGateway gateway(
+        [](const GatewayRequest& request) {
+            return request.path == "/v1/models" ? Reply(200, ModelList({"velm/deepseek-v4.1-flash"})) : Answered();
+        },
+        GatewayPort() + 5);
+    FakeProxy proxy(GatewayPort() + 4);
+    proxy.Reroute("127.0.0.1:" + std::to_string(GatewayPort()), "127.0.0.1:" + std::to_string(GatewayPort() + 5));
+    const ScopedWindowsProxy windows({proxy.Address(), "", ""});
+    const WString offered = Utf8ToWide("http://" + proxy.Address());
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        const size_t before = proxy.Requests().size();
+        window.TypeKey(L"sk-proof-key");
+        MessageBoxWatcher watcher({answer});
+        RunApply(WindowDialog(), window.KeyFieldText());
+        const std::vector<SeenBox> boxes = watcher.Boxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text, UiTextWith("px_ask", offered));
+        EXPECT_EQ(boxes[0].buttons, UINT(MB_YESNO));
+        EXPECT_EQ(boxes[0].defaultButton, IDNO);
+        const Json env = ParseJson(ReadRawFile(settings))["env"];
+        size_t claudeCodeThroughProxy = 0;
+        for (size_t i = before; i < proxy.Requests().size(); ++i) {
+            claudeCodeThroughProxy += proxy.Requests()[i].find("Bearer sk-proof-key") != std::string::npos;
+        }
+        if (answer == IDNO) {
+            EXPECT_FALSE(env.contains("HTTPS_PROXY"));
+            EXPECT_EQ(claudeCodeThroughProxy, 1u) << "the try through the proxy";
+            EXPECT_EQ(Narrow(boxes[1].caption), "Đã ghi, nhưng tin nhắn thử chưa qua");
+            EXPECT_NE(boxes[1].text.find(L"Claude Code · velm/deepseek-v4.1-flash: không kết nối được"), WString::npos);
+            EXPECT_NE(boxes[1].text.find(UiTextWith("px_no", offered)), WString::npos) << Narrow(boxes[1].text);
+        } else {
+            EXPECT_EQ(env.value("HTTPS_PROXY", ""), Narrow(offered));
+            EXPECT_EQ(claudeCodeThroughProxy, 2u) << "the try, then the proof with the proxy written";
+            EXPECT_EQ(Narrow(boxes[1].caption), "Thành công");
+            EXPECT_NE(boxes[1].text.find(L"Claude Code · velm/deepseek-v4.1-flash: trả lời sau"), WString::npos);
+            EXPECT_NE(boxes[1].text.find(UiTextWith("px_set", offered)), WString::npos) << Narrow(boxes[1].text);
+        }
+    }
+    MessageBoxWatcher watcher({IDYES});
+    RunReset(WindowDialog());
+    EXPECT_FALSE(ParseJson(ReadRawFile(settings)).value("env", Json::object()).contains("HTTPS_PROXY"));
 }
 
 TEST_F(ApplyTest, ScreeningChangesNothing) {

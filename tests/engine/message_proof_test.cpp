@@ -239,6 +239,27 @@ TEST(RouteForClaudeCode, FollowsClaudeCodesProxyVariables) {
     }
 }
 
+// What Windows names for an https address, as the one proxy Claude Code
+// could be given.
+TEST(ProxyForHttps, TakesTheOneProxyForHttpsAddresses) {
+    const struct {
+        const wchar_t* list;
+        const wchar_t* proxy;
+    } cases[] = {
+        {L"proxy.example:8080", L"proxy.example:8080"},
+        {L"http://proxy.example:8080", L"proxy.example:8080"},
+        {L"http=plain:80;https=secure:8443", L"secure:8443"},
+        {L"HTTPS=secure:8443", L"secure:8443"},
+        {L"http=plain:80", L""},
+        {L"socks=s:1080", L""},
+        {L"https://p:443", L""},
+        {L"me:secret@p:8080", L""},
+        {L"first:1 second:2", L"first:1"},
+        {L"", L""},
+    };
+    for (const auto& row : cases) EXPECT_EQ(ProxyForHttps(row.list), row.proxy) << Narrow(row.list);
+}
+
 TEST_F(MessageProofTest, ClaudeCodesProxyComesFromItsSettingsBeforeTheEnvironment) {
     const ScopedVariable https(L"HTTPS_PROXY", L"http://from-environment:1");
     const ScopedVariable http(L"HTTP_PROXY", L"http://plain-environment:2");

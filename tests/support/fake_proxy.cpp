@@ -8,6 +8,7 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -70,6 +71,7 @@ struct FakeProxy::Server {
     bool signInRequired = false;
     std::mutex mutex;
     std::vector<std::string> requests;
+    std::map<std::string, std::string> reroutes;
     // Last, so that it stops serving before what it serves with goes.
     std::unique_ptr<LoopbackServer> listener;
 
@@ -82,6 +84,12 @@ struct FakeProxy::Server {
         head = head.substr(0, head.find("\r\n\r\n") + 4);
         buffer.consume(head.size());
         return head;
+    }
+
+    std::string RoutedAuthority(const std::string& authority) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto rerouted = reroutes.find(authority);
+        return rerouted == reroutes.end() ? authority : rerouted->second;
     }
 
     // Forwards one request, and what follows it, to where its head names.
@@ -103,7 +111,7 @@ struct FakeProxy::Server {
         }
         const Forward forward = Destination(head);
         auto server = listener->NewSocket();
-        const auto [host, port] = HostAndPort(forward.authority);
+        const auto [host, port] = HostAndPort(RoutedAuthority(forward.authority));
         tcp::resolver resolver(server->get_executor());
         asio::connect(*server, resolver.resolve(host, port, error), error);
         if (error) {
@@ -139,3 +147,8 @@ std::vector<std::string> FakeProxy::Requests() {
 }
 
 std::string FakeProxy::Address() const { return "127.0.0.1:" + std::to_string(server_->listener->Port()); }
+
+void FakeProxy::Reroute(const std::string& from, const std::string& to) {
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->reroutes[from] = to;
+}

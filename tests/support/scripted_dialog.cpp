@@ -3,8 +3,9 @@
 ScriptedDialog::ScriptedDialog(std::vector<bool> answers, BusyStep stopAt)
     : answers_(std::move(answers)), stopAt_(stopAt), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-bool ScriptedDialog::Ask(Question question) {
+bool ScriptedDialog::Ask(Question question, const WString& subject) {
     asked.push_back(question);
+    subjects.push_back(subject);
     return asked.size() <= answers_.size() && answers_[asked.size() - 1];
 }
 

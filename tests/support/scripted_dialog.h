@@ -13,13 +13,14 @@ public:
     explicit ScriptedDialog(std::vector<bool> answers = {}, BusyStep stopAt = BusyStep::None);
 
     void Tell(const Answer& answer) override { told.push_back(answer); }
-    bool Ask(Question question) override;
+    bool Ask(Question question, const WString& subject) override;
     void Busy(BusyStep step) override;
     void StatusChanged(const MachineStatus& status) override { statuses.push_back(status); }
     WaitStop StopControl() override { return {stopEvent_.Get(), nullptr}; }
 
     std::vector<Answer> told;
     std::vector<Question> asked;
+    std::vector<WString> subjects;
     std::vector<BusyStep> steps;
     std::vector<MachineStatus> statuses;
 
