@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 mingw-w64-tools wine64 wine xvfb xdotool imagemagick googletest fonts-dejavu-core
-  nlohmann-json3-dev libboost1.81-dev)
+  nlohmann-json3-dev libboost1.81-dev openssl socat)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -8,6 +8,7 @@
 #include "support/fake_proxy.h"
 #include "support/json_document.h"
 #include "support/test_support.h"
+#include "support/tls_front.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,60 @@ TEST_F(MessageProofTest, AProxyThatAsksForASignInIsNamed) {
     for (size_t i = 1; i < 3; ++i) {
         EXPECT_STREQ(CauseName(results[i].cause), "ProxyNeedsSignIn") << results[i].model;
         EXPECT_EQ(results[i].proxy, Utf8ToWide(windowsProxy.Address()));
+    }
+}
+
+// The gateway stand-in behind TLS, with a certificate from the authority
+// the test prefix trusts, from one it does not, or for another name.
+class HttpsGatewayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { prepared = PrepareTestCertificates(Folder()); }
+    static WString Folder() { return HelperPath(L"tls"); }
+    static inline bool prepared = false;
+};
+
+TEST_F(HttpsGatewayTest, OnlyACertificateTheMachineTrustsForTheGatewaysNameGetsTheMessage) {
+    ASSERT_TRUE(prepared) << "openssl or the trust of the test authority failed";
+    const int port = GatewayPort() + 6;
+    const WString url = L"https://localhost:" + std::to_wstring(port) + L"/v1/messages?beta=true";
+    FakeProxy proxy(GatewayPort() + 4);
+    const struct {
+        const char* certificate;
+        bool throughProxy;
+        bool trusted;
+    } cases[] = {
+        {"localhost", false, true},
+        {"localhost", true, true},
+        {"stranger", false, false},
+        {"stranger", true, false},
+        // Wine's WinHTTP says no more than that the certificate failed; on
+        // Windows its flags name the mismatch.
+        {"elsewhere", false, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.certificate) + (row.throughProxy ? " through a proxy" : ""));
+        FakeGateway gateway(Answered, GatewayPort() + 7);
+        const TlsFront front(Folder(), row.certificate, port, GatewayPort() + 7);
+        ASSERT_TRUE(front.Listening());
+        const size_t tunnels = proxy.Requests().size();
+        const HttpRoute route{row.throughProxy ? Utf8ToWide(proxy.Address()) : L"", L""};
+        const HttpExchange exchange = PostToGateway(url, {{L"x-api-key", L"sk-proof-0042"}}, "{\"stream\":true}",
+                                                    route, GetTickCount64() + 10000, {"message_stop"});
+        const ProofCause cause = ClassifyExchange(exchange).cause;
+        if (row.trusted) {
+            EXPECT_STREQ(CauseName(cause), "Answered");
+            EXPECT_EQ(gateway.Requests().size(), 1u);
+        } else {
+            EXPECT_TRUE(cause == ProofCause::CertificateUntrusted || cause == ProofCause::CertificateNameMismatch)
+                << CauseName(cause);
+            EXPECT_TRUE(gateway.Requests().empty()) << "the key went over a connection that was not trusted";
+        }
+        // Wine 8's WinHTTP repeats the request's own headers in CONNECT, so
+        // what else the proxy saw there is not checked.
+        if (row.throughProxy) {
+            ASSERT_EQ(proxy.Requests().size(), tunnels + 1);
+            EXPECT_EQ(proxy.Requests().back().rfind("CONNECT localhost:" + std::to_string(port), 0), 0u);
+        }
     }
 }
 
