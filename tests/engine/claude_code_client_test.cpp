@@ -4,6 +4,7 @@
 
 #include "engine/gateway_profile.h"
 #include "support/fake_gateway.h"
+#include "support/fake_proxy.h"
 #include "support/json_document.h"
 #include "support/test_support.h"
 #include "support/wine_unix.h"
@@ -96,6 +97,30 @@ TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndTheUsersOwnAfterReset) {
     }
     EXPECT_GE(companyMessages, 1);
     EXPECT_EQ(StringMember(ParseJson(ReadRawFile(settings))["env"], "EDITOR"), "vim");
+}
+
+// A network where only the proxy knows the way to the gateway: with the
+// HTTPS_PROXY that Apply writes once the user takes the Windows proxy,
+// Claude Code gets there through it, and goes direct again after Reset.
+TEST_F(RealClaudeCodeTest, ReachesTheGatewayThroughTheProxyTheUserTook) {
+    auto gateway = AnsweringGateway("Gateway says xin chào", GatewayPort() + 5);
+    FakeProxy proxy(GatewayPort() + 4);
+    proxy.Reroute("127.0.0.1:" + std::to_string(GatewayPort()), "127.0.0.1:" + std::to_string(GatewayPort() + 5));
+    const WString taken = Utf8ToWide("http://" + proxy.Address());
+
+    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-real-client-0042", false, taken).outcome);
+    const Answer applied = Ask("Say hello");
+    EXPECT_EQ(applied.exitCode, 0) << applied.errors;
+    EXPECT_NE(applied.printed.find("Gateway says xin chào"), std::string::npos) << applied.printed << applied.errors;
+    EXPECT_FALSE(proxy.Requests().empty());
+    bool messageSent = false;
+    for (const GatewayRequest& request : gateway->Requests()) {
+        messageSent |= request.path == "/v1/messages" && request.authorization == "Bearer sk-real-client-0042";
+    }
+    EXPECT_TRUE(messageSent);
+
+    ASSERT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
+    EXPECT_FALSE(ParseJson(ReadRawFile(settings)).value("env", Json::object()).contains("HTTPS_PROXY"));
 }
 
 // The user points Claude Code at their own provider between two Applies:
