@@ -62,7 +62,12 @@ void OfferWindowsProxy(UserDialog& dialog, const WString& key, Answer& answer) {
     if (!claudeCode || !PathFailed(claudeCode->cause)) return;
     MessageProof throughWindows(key, {}, ProofScope::ClaudeCodeThroughWindowsProxy);
     const std::vector<ProofResult> retried = throughWindows.Results();
-    if (retried.empty() || retried.front().cause != ProofCause::Answered || retried.front().proxy.empty()) return;
+    if (retried.empty() || retried.front().proxy.empty()) return;
+    if (retried.front().cause == ProofCause::ProxyNeedsSignIn) {
+        answer.offeredProxy = retried.front().proxy;
+        answer.proxyOffer = ProxyOffer::SignInNeeded;
+    }
+    if (retried.front().cause != ProofCause::Answered) return;
     answer.offeredProxy = HttpsProxyValue(retried.front().proxy);
     if (!dialog.Ask(Question::SetClaudeCodeProxy, answer.offeredProxy)) {
         answer.proxyOffer = ProxyOffer::Declined;

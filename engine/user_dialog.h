@@ -17,7 +17,8 @@ enum class BusyStep { None, CheckingKey, Writing, Proving, Removing };
 // once writing has begun, nothing stops it halfway.
 inline bool MayStopWaiting(BusyStep step) { return step == BusyStep::CheckingKey; }
 
-enum class ProxyOffer { None, Declined, Written, NotWritten };
+// SignInNeeded: the Windows proxy asks for a sign-in, so none was offered.
+enum class ProxyOffer { None, SignInNeeded, Declined, Written, NotWritten };
 
 enum class AnswerKind {
     // Apply
@@ -75,7 +76,8 @@ struct Answer {
     // What each client's test message met, once the writes began.
     std::vector<ProofResult> proof;
     // Claude Code got through only by the Windows proxy: the HTTPS_PROXY
-    // offered for it, and what became of the offer.
+    // offered for it, and what became of the offer; or the Windows proxy
+    // that asked for a sign-in instead.
     WString offeredProxy;
     ProxyOffer proxyOffer = ProxyOffer::None;
 };

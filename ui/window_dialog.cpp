@@ -161,6 +161,7 @@ WString ProofAdvice(const ProofResult& result) {
 
 const char* ProxyOfferKey(ProxyOffer offer) {
     switch (offer) {
+        case ProxyOffer::SignInNeeded: return "pa_407";
         case ProxyOffer::Declined: return "px_no";
         case ProxyOffer::Written: return "px_set";
         case ProxyOffer::NotWritten: return "px_fail";
@@ -180,8 +181,11 @@ WString ProofText(const Answer& answer) {
                 ProofOutcome(result);
     }
     if (answer.keyUnchecked) text += L"\n\n" + WString(UiText("pf_unchecked"));
-    if (const char* offer = ProxyOfferKey(answer.proxyOffer)) text += L"\n\n" + UiTextWith(offer, answer.offeredProxy);
     std::vector<WString> advice;
+    if (const char* offer = ProxyOfferKey(answer.proxyOffer)) {
+        advice.push_back(UiTextWith(offer, answer.offeredProxy));
+        text += L"\n\n" + advice.back();
+    }
     for (const ProofResult& result : answer.proof) {
         const WString sentence = ProofAdvice(result);
         if (!sentence.empty() && std::find(advice.begin(), advice.end(), sentence) == advice.end()) {

@@ -573,6 +573,22 @@ TEST_F(ApplyTest, ClaudeCodeIsOfferedTheWindowsProxyThatAloneReachesTheGateway) 
     EXPECT_FALSE(ParseJson(ReadRawFile(settings)).value("env", Json::object()).contains("HTTPS_PROXY"));
 }
 
+// A Windows proxy that asks for a sign-in is named once, and not offered.
+TEST_F(ApplyTest, AWindowsProxyThatAsksForASignInIsNotOffered) {
+    FakeProxy proxy(GatewayPort() + 4, true);
+    const ScopedWindowsProxy windows({proxy.Address(), "", ""});
+    window.TypeKey(L"sk-proof-key");
+    MessageBoxWatcher watcher;
+    RunApply(WindowDialog(), window.KeyFieldText());
+    const std::vector<SeenBox> boxes = watcher.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const WString signIn = UiTextWith("pa_407", Utf8ToWide(proxy.Address()));
+    const size_t named = boxes[0].text.find(signIn);
+    ASSERT_NE(named, WString::npos) << Narrow(boxes[0].text);
+    EXPECT_EQ(boxes[0].text.find(signIn, named + 1), WString::npos) << "named twice";
+    EXPECT_FALSE(ParseJson(ReadRawFile(settings))["env"].contains("HTTPS_PROXY"));
+}
+
 TEST_F(ApplyTest, ScreeningChangesNothing) {
     struct Case {
         const char* name;
