@@ -497,6 +497,20 @@ TEST_F(ApplyTest, EachTestMessageIsToldWithWhatToDo) {
          {L"bị giới hạn tần suất", UiTextWith("pa_rate", L"30")}},
         {"overloaded", [](const GatewayRequest&) { return Reply(529, ErrorBody("overloaded_error", "Overloaded")); },
          {L"gateway quá tải", UiText("pa_busy")}},
+        {"a server error", [](const GatewayRequest&) { return Reply(500, ErrorBody("api_error", "Internal error")); },
+         {L"lỗi máy chủ (HTTP 500)", UiText("pa_busy")}},
+        {"anthropic-beta refused",
+         [](const GatewayRequest&) {
+             return Reply(400, ErrorBody("invalid_request_error", "Unexpected value for the `anthropic-beta` header"));
+         },
+         {L"header anthropic-beta bị từ chối", UiText("pa_beta")}},
+        {"a portal's redirect",
+         [](const GatewayRequest&) {
+             GatewayReply redirect = Reply(302, "");
+             redirect.location = "http://127.0.0.1:1/login";
+             return redirect;
+         },
+         {L"bị chuyển hướng (không đi theo)", UiText("pa_redir")}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
