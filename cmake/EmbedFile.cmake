@@ -1,6 +1,17 @@
 # Run as a script: turns INPUT into a C++ source defining a constant
 # std::string_view named NAME. With ASCII_ONLY, a byte above 0x7F or a
-# carriage return stops the build.
+# carriage return stops the build. With POWERSHELL, whole-line comments,
+# indentation and blank lines are left out: PowerShell needs none of them
+# (the scripts hold no here-strings), and in the program they only cost room.
+if(POWERSHELL)
+  file(READ "${INPUT}" text)
+  string(REGEX REPLACE "\n[ \t]+" "\n" text "\n${text}")
+  string(REGEX REPLACE "\n#[^\n]*" "" text "${text}")
+  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+  string(REGEX REPLACE "^\n" "" text "${text}")
+  set(INPUT "${OUTPUT}.ps1")
+  file(WRITE "${INPUT}" "${text}")
+endif()
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")
