@@ -10,7 +10,7 @@ build=$1/release-origin
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTWK_BUILD_TESTS=OFF \
   -DTWK_GATEWAY_BASE_URL=http://127.0.0.1:47613 --log-level=WARNING --no-warn-unused-cli >/dev/null
 "$root/cmake/release.sh" "$build" "$build/dist" >/dev/null
-# The origin stands in the program as UTF-8 (documents) and UTF-16 (texts).
+# The origin stands in the program as UTF-8; a wide copy would be UTF-16.
 if x86_64-w64-mingw32-strings -a "$build/dist/tarnwick.exe" | grep -q '127\.0\.0\.1' ||
    x86_64-w64-mingw32-strings -a -el "$build/dist/tarnwick.exe" | grep -q '127\.0\.0\.1'; then
   echo "the release holds the loopback address" >&2

@@ -199,6 +199,47 @@ TEST_F(StartupTest, ACloseDuringAnActionComesAfterItsAnswer) {
     }
 }
 
+// The program itself against the gateway stand-in: its answer says what
+// each client's test message met.
+TEST_F(StartupTest, TheAnswerOfAnApplySaysWhatEachTestMessageMet) {
+    for (const WString& folder : {prefix.roaming + L"\\Claude", prefix.roaming + L"\\Claude-3p",
+                                  prefix.local + L"\\Claude", prefix.local + L"\\Claude-3p",
+                                  prefix.profile + L"\\.claude", prefix.profile + L"\\.claude.json"}) {
+        prefix.Track(folder);
+    }
+    const struct {
+        const char* name;
+        GatewayReply messages;
+        const wchar_t* caption;
+        const wchar_t* named;
+    } cases[] = {
+        {"answered", StreamedReply("OK"), L"Thành công", L"\nClaude Desktop · velm/glm-5.3-flash: trả lời sau "},
+        {"no balance", Reply(402, ErrorBody("billing_error", "Insufficient Balance")),
+         L"Đã ghi, nhưng tin nhắn thử chưa qua", L"\nClaude Code · velm/deepseek-v4.1-flash: hết số dư\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeGateway gateway({{"/v1/models", Reply(200, ModelList({"velm/deepseek-v4.1-flash"}))},
+                             {"/v1/messages", row.messages}},
+                            Reply(404, "{}"));
+        Start();
+        SendMessageW(FindWindowExW(window, nullptr, L"Edit", nullptr), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(L"sk-real-program-0042"));
+        Command(IDOK);
+        HWND answer = WaitForBox(60000);
+        ASSERT_NE(answer, nullptr) << "no answer";
+        wchar_t caption[128] = {};
+        GetWindowTextW(answer, caption, 128);
+        wchar_t text[4096] = {};
+        GetDlgItemTextW(answer, 0xFFFF, text, 4096);
+        EXPECT_STREQ(caption, row.caption);
+        EXPECT_NE(WString(text).find(row.named), WString::npos) << Narrow(text);
+        PostMessageW(answer, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(Close(), 0u);
+        window = nullptr;
+    }
+}
+
 TEST_F(StartupTest, AStartAlwaysShowsAWindowOrItsBox) {
     // Just after the window closed: the first one is still ending.
     Start();
