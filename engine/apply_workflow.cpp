@@ -39,11 +39,14 @@ std::optional<KeyCheckOutcome> VerifyKey(UserDialog& dialog, const WString& key)
     return std::nullopt;
 }
 
-// Tells answer with what the test messages met, once they have their
-// answers.
-void TellWithProof(UserDialog& dialog, Answer& answer, MessageProof& proof) {
+// What the test messages met, into answer, once they have their answers.
+void AwaitProof(UserDialog& dialog, Answer& answer, MessageProof& proof) {
     if (!proof.Done()) dialog.Busy(BusyStep::Proving);
     answer.proof = proof.Results();
+}
+
+void TellWithProof(UserDialog& dialog, Answer& answer, MessageProof& proof) {
+    AwaitProof(dialog, answer, proof);
     dialog.Tell(answer);
 }
 
@@ -244,8 +247,7 @@ void RunApply(UserDialog& dialog, const WString& typed) {
     const MachineStatus status = ReadMachineStatus();
     dialog.StatusChanged(status);
     answer.deciding = status.deciding;
-    if (!proof.Done()) dialog.Busy(BusyStep::Proving);
-    answer.proof = proof.Results();
+    AwaitProof(dialog, answer, proof);
     OfferWindowsProxy(dialog, key, answer);
     dialog.Tell(answer);
     LaunchDesktop();
