@@ -2,10 +2,12 @@
 // write and talks to a gateway stand-in that speaks the Messages API.
 #include "engine/claude_code_settings.h"
 
+#include "engine/apply_workflow.h"
 #include "engine/gateway_profile.h"
 #include "support/fake_gateway.h"
 #include "support/fake_proxy.h"
 #include "support/json_document.h"
+#include "support/scripted_dialog.h"
 #include "support/test_support.h"
 #include "support/wine_unix.h"
 
@@ -99,25 +101,38 @@ TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndTheUsersOwnAfterReset) {
     EXPECT_EQ(StringMember(ParseJson(ReadRawFile(settings))["env"], "EDITOR"), "vim");
 }
 
-// A network where only the proxy knows the way to the gateway: with the
-// HTTPS_PROXY that Apply writes once the user takes the Windows proxy,
-// Claude Code gets there through it, and goes direct again after Reset.
+// A network where only the Windows proxy knows the way to the gateway:
+// after the user's Yes to the offer of that proxy, Claude Code gets there
+// with the HTTPS_PROXY that Apply wrote, and Reset takes it out again.
 TEST_F(RealClaudeCodeTest, ReachesTheGatewayThroughTheProxyTheUserTook) {
+    for (const WString& folder : {prefix.roaming + L"\\Claude", prefix.roaming + L"\\Claude-3p",
+                                  prefix.local + L"\\Claude", prefix.local + L"\\Claude-3p"}) {
+        prefix.Track(folder);
+    }
     auto gateway = AnsweringGateway("Gateway says xin chào", GatewayPort() + 5);
     FakeProxy proxy(GatewayPort() + 4);
     proxy.Reroute("127.0.0.1:" + std::to_string(GatewayPort()), "127.0.0.1:" + std::to_string(GatewayPort() + 5));
-    const WString taken = Utf8ToWide("http://" + proxy.Address());
+    const ScopedWindowsProxy windows({proxy.Address(), "", ""});
+    const WString offered = Utf8ToWide("http://" + proxy.Address());
 
-    ASSERT_EQ(ClaudeCodeWrite::Written, ApplyClaudeCodeSettings(L"sk-real-client-0042", false, taken).outcome);
+    ScriptedDialog yes({true});
+    RunApply(yes, L"sk-real-client-0042");
+    ASSERT_EQ(yes.asked, std::vector<Question>{Question::SetClaudeCodeProxy});
+    EXPECT_EQ(yes.subjects[0], offered);
+    ASSERT_EQ(yes.told.size(), 1u);
+    EXPECT_EQ(yes.told[0].proxyOffer, ProxyOffer::Written);
+    EXPECT_TRUE(AllAnswered(yes.told[0].proof));
+
+    const size_t throughProxy = proxy.Requests().size();
     const Answer applied = Ask("Say hello");
     EXPECT_EQ(applied.exitCode, 0) << applied.errors;
     EXPECT_NE(applied.printed.find("Gateway says xin chào"), std::string::npos) << applied.printed << applied.errors;
-    EXPECT_FALSE(proxy.Requests().empty());
-    bool messageSent = false;
+    EXPECT_GT(proxy.Requests().size(), throughProxy) << "Claude Code did not go through the proxy";
+    size_t messages = 0;
     for (const GatewayRequest& request : gateway->Requests()) {
-        messageSent |= request.path == "/v1/messages" && request.authorization == "Bearer sk-real-client-0042";
+        messages += request.path == "/v1/messages" && request.authorization == "Bearer sk-real-client-0042";
     }
-    EXPECT_TRUE(messageSent);
+    EXPECT_GE(messages, 3u) << "the test message, the one sent again, and Claude Code's own";
 
     ASSERT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
     EXPECT_FALSE(ParseJson(ReadRawFile(settings)).value("env", Json::object()).contains("HTTPS_PROXY"));
