@@ -229,8 +229,10 @@ TEST_F(HttpsGatewayTest, OnlyACertificateTheMachineTrustsForTheGatewaysNameGetsT
         {"localhost", true, true},
         {"stranger", false, false},
         {"stranger", true, false},
-        // Wine's WinHTTP says no more than that the certificate failed; on
-        // Windows its flags name the mismatch.
+        // Wine's WinHTTP says no more than that the certificate failed; the
+        // mismatch is told where WinHTTP names it (its error 12038, or the
+        // secure-failure callback's CERT_CN_INVALID flag, as the WinHTTP
+        // status-callback documentation describes).
         {"elsewhere", false, false},
     };
     for (const auto& row : cases) {
