@@ -14,6 +14,8 @@
 
 #include <map>
 
+#include <winhttp.h>
+
 namespace {
 
 const char* CauseName(ProofCause cause) {
@@ -259,6 +261,31 @@ TEST_F(HttpsGatewayTest, OnlyACertificateTheMachineTrustsForTheGatewaysNameGetsT
             ASSERT_EQ(proxy.Requests().size(), tunnels + 1);
             EXPECT_EQ(proxy.Requests().back().rfind("CONNECT localhost:" + std::to_string(port), 0), 0u);
         }
+    }
+}
+
+// Failures that Wine's WinHTTP does not tell apart, as Windows reports them.
+TEST(ClassifyExchange, NamesEachWayThatFoundNoAnswer) {
+    const struct {
+        unsigned long error;
+        unsigned long flags;
+        ProofCause cause;
+    } cases[] = {
+        {ERROR_WINHTTP_NAME_NOT_RESOLVED, 0, ProofCause::NameNotFound},
+        {ERROR_WINHTTP_CANNOT_CONNECT, 0, ProofCause::ConnectionRefused},
+        {ERROR_WINHTTP_TIMEOUT, 0, ProofCause::TimedOut},
+        {ERROR_WINHTTP_SECURE_CERT_CN_INVALID, 0, ProofCause::CertificateNameMismatch},
+        {ERROR_WINHTTP_SECURE_FAILURE, WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, ProofCause::CertificateNameMismatch},
+        {ERROR_WINHTTP_SECURE_FAILURE, WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, ProofCause::CertificateUntrusted},
+        {ERROR_WINHTTP_SECURE_INVALID_CA, 0, ProofCause::CertificateUntrusted},
+        {ERROR_WINHTTP_SECURE_CHANNEL_ERROR, 0, ProofCause::CertificateUntrusted},
+        {ERROR_WINHTTP_INTERNAL_ERROR, 0, ProofCause::NoAnswer},
+    };
+    for (const auto& row : cases) {
+        HttpExchange exchange;
+        exchange.error = row.error;
+        exchange.secureFlags = row.flags;
+        EXPECT_STREQ(CauseName(ClassifyExchange(exchange).cause), CauseName(row.cause)) << row.error;
     }
 }
 
