@@ -278,13 +278,13 @@ std::shared_ptr<MessageProof::Request> NewRequest(ProofClient client, std::strin
 MessageProof::MessageProof(const WString& key, const ProxyVariables& claudeCode, ProofScope scope)
     : deadline_(GetTickCount64() + ProofTimeLimitMs) {
     auto claudeCodeRequest = NewRequest(ProofClient::ClaudeCode, GatewayModelId, key);
-    const ClaudeCodeRoute route = RouteForClaudeCode(claudeCode, GatewayHost);
-    claudeCodeRequest->route = route.route;
     if (scope == ProofScope::ClaudeCodeThroughWindowsProxy) {
         claudeCodeRequest->windowsRoute = claudeCodeRequest->proxyOnly = true;
         Send(claudeCodeRequest);
         return;
     }
+    const ClaudeCodeRoute route = RouteForClaudeCode(claudeCode, GatewayHost);
+    claudeCodeRequest->route = route.route;
     if (route.cause == ProofCause::Answered) {
         Send(claudeCodeRequest);
     } else {

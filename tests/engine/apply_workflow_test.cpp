@@ -549,7 +549,7 @@ TEST_F(ApplyTest, ClaudeCodeIsOfferedTheWindowsProxyThatAloneReachesTheGateway) 
         },
         GatewayPort() + 5);
     FakeProxy proxy(GatewayPort() + 4);
-    proxy.Reroute("127.0.0.1:" + std::to_string(GatewayPort()), "127.0.0.1:" + std::to_string(GatewayPort() + 5));
+    proxy.Reroute(GatewayPort(), GatewayPort() + 5);
     const ScopedWindowsProxy windows({proxy.Address(), "", ""});
     const WString offered = Utf8ToWide("http://" + proxy.Address());
     for (const int answer : {IDNO, IDYES}) {

@@ -105,13 +105,10 @@ TEST_F(RealClaudeCodeTest, UsesTheGatewayAfterApplyAndTheUsersOwnAfterReset) {
 // after the user's Yes to the offer of that proxy, Claude Code gets there
 // with the HTTPS_PROXY that Apply wrote, and Reset takes it out again.
 TEST_F(RealClaudeCodeTest, ReachesTheGatewayThroughTheProxyTheUserTook) {
-    for (const WString& folder : {prefix.roaming + L"\\Claude", prefix.roaming + L"\\Claude-3p",
-                                  prefix.local + L"\\Claude", prefix.local + L"\\Claude-3p"}) {
-        prefix.Track(folder);
-    }
+    prefix.TrackApplyWrites();
     auto gateway = AnsweringGateway("Gateway says xin chào", GatewayPort() + 5);
     FakeProxy proxy(GatewayPort() + 4);
-    proxy.Reroute("127.0.0.1:" + std::to_string(GatewayPort()), "127.0.0.1:" + std::to_string(GatewayPort() + 5));
+    proxy.Reroute(GatewayPort(), GatewayPort() + 5);
     const ScopedWindowsProxy windows({proxy.Address(), "", ""});
     const WString offered = Utf8ToWide("http://" + proxy.Address());
 

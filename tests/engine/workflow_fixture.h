@@ -19,13 +19,7 @@ protected:
     WString settings = claudeCode + L"\\settings.json";
     MainWindowFixture window;
 
-    WorkflowTest() {
-        for (const WString& folder : {prefix.roaming + L"\\Claude", prefix.roaming + L"\\Claude-3p",
-                                      prefix.local + L"\\Claude", prefix.roaming + L"\\Code"}) {
-            prefix.Track(folder);
-        }
-        prefix.Track(prefix.profile + L"\\.claude.json");
-    }
+    WorkflowTest() { prefix.TrackApplyWrites(); }
 
     // The ANTHROPIC_AUTH_TOKEN in the Claude Code settings, or "" without one.
     std::string ClaudeCodeToken() {

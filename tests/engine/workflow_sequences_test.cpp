@@ -109,13 +109,7 @@ protected:
     HelperLog log{prefix};
     WString settings = prefix.Track(prefix.profile + L"\\.claude") + L"\\settings.json";
 
-    WorkflowSequenceTest() {
-        for (const WString& folder : {prefix.local + L"\\Claude-3p", prefix.roaming + L"\\Claude",
-                                      prefix.roaming + L"\\Claude-3p", prefix.local + L"\\Claude",
-                                      prefix.roaming + L"\\Code", prefix.profile + L"\\.claude.json"}) {
-            prefix.Track(folder);
-        }
-    }
+    WorkflowSequenceTest() { prefix.TrackApplyWrites(); }
 };
 
 TEST_P(WorkflowSequenceTest, EachStepTellsOneAnswerAndLeavesTheMachineAsItSays) {

@@ -148,7 +148,7 @@ std::vector<std::string> FakeProxy::Requests() {
 
 std::string FakeProxy::Address() const { return "127.0.0.1:" + std::to_string(server_->listener->Port()); }
 
-void FakeProxy::Reroute(const std::string& from, const std::string& to) {
+void FakeProxy::Reroute(int from, int to) {
     std::lock_guard<std::mutex> lock(server_->mutex);
-    server_->reroutes[from] = to;
+    server_->reroutes["127.0.0.1:" + std::to_string(from)] = "127.0.0.1:" + std::to_string(to);
 }

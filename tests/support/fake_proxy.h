@@ -19,9 +19,9 @@ public:
     std::vector<std::string> Requests();
     // "127.0.0.1:PORT", as proxy settings name it.
     std::string Address() const;
-    // Requests for the authority "host:port" from go to to instead, as on a
+    // Requests for port from on 127.0.0.1 go to port to instead, as on a
     // network where only the proxy knows the way there.
-    void Reroute(const std::string& from, const std::string& to);
+    void Reroute(int from, int to);
 
 private:
     struct Server;

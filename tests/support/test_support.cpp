@@ -155,6 +155,13 @@ PrefixFixture::PrefixFixture()
 
 const WString& PrefixFixture::Track(const WString& path) { return cleanup_.Add(path); }
 
+void PrefixFixture::TrackApplyWrites() {
+    for (const WString& path : {local + L"\\Claude-3p", roaming + L"\\Claude", roaming + L"\\Claude-3p",
+                                local + L"\\Claude", roaming + L"\\Code", profile + L"\\.claude.json"}) {
+        Track(path);
+    }
+}
+
 WString PrefixFixture::MakeFolder(const WString& path) {
     CreateDirectoryChain(path);
     EXPECT_TRUE(IsDirectory(path)) << Narrow(path);

@@ -47,6 +47,10 @@ public:
     WString MakePackage(const WString& name);
     // Removes path at the end of the test (and now, if left over).
     const WString& Track(const WString& path);
+    // Tracks what an Apply writes besides Claude Code's settings folder:
+    // Claude Desktop's folders, the editors' storage and Claude Code's
+    // state file.
+    void TrackApplyWrites();
 
 private:
     Cleanup cleanup_;

@@ -202,11 +202,8 @@ TEST_F(StartupTest, ACloseDuringAnActionComesAfterItsAnswer) {
 // The program itself against the gateway stand-in: its answer says what
 // each client's test message met.
 TEST_F(StartupTest, TheAnswerOfAnApplySaysWhatEachTestMessageMet) {
-    for (const WString& folder : {prefix.roaming + L"\\Claude", prefix.roaming + L"\\Claude-3p",
-                                  prefix.local + L"\\Claude", prefix.local + L"\\Claude-3p",
-                                  prefix.profile + L"\\.claude", prefix.profile + L"\\.claude.json"}) {
-        prefix.Track(folder);
-    }
+    prefix.TrackApplyWrites();
+    prefix.Track(prefix.profile + L"\\.claude");
     const struct {
         const char* name;
         GatewayReply messages;
