@@ -7,7 +7,7 @@
 #include "engine/status.h"
 #include "host/claude_desktop.h"
 #include "host/desktop_launcher.h"
-#include "host/script_runner.h"
+#include "host/responsive_wait.h"
 
 #include <windows.h>
 
@@ -28,11 +28,15 @@ AnswerKind RefusalAnswer(KeyCheckOutcome outcome) {
 
 // Screens and checks the key; tells why and returns nothing when the
 // Apply must stop.
-std::optional<KeyCheckOutcome> VerifyKey(UserDialog& dialog, const WString& key) {
+std::optional<KeyCheckOutcome> VerifyKey(UserDialog& dialog, const WString& key,
+                                         std::optional<RouteLookup>& windowsRoute) {
     KeyCheckOutcome outcome = ScreenKey(key);
     if (outcome == KeyCheckOutcome::Accepted) {
         dialog.Busy(BusyStep::CheckingKey);
-        outcome = CheckKeyWithGateway(key, dialog.StopControl());
+        // Claude Desktop's test messages take the same route: it is looked
+        // up once, while the key check waits for it anyway.
+        windowsRoute = LookUpGatewayRoute();
+        outcome = CheckKeyWithGateway(key, *windowsRoute, dialog.StopControl());
     }
     if (outcome == KeyCheckOutcome::Accepted || outcome == KeyCheckOutcome::Unanswered) return outcome;
     dialog.Tell(Answer(RefusalAnswer(outcome)));
@@ -60,10 +64,10 @@ ProofResult* ClaudeCodeResult(std::vector<ProofResult>& results) {
 // Claude Code found no way to the gateway: where the Windows proxy leads
 // there, the user may have Claude Code take it, and its message is sent
 // again.
-void OfferWindowsProxy(UserDialog& dialog, const WString& key, Answer& answer) {
+void OfferWindowsProxy(UserDialog& dialog, const WString& key, const RouteLookup& windowsRoute, Answer& answer) {
     ProofResult* claudeCode = ClaudeCodeResult(answer.proof);
     if (!claudeCode || !PathFailed(claudeCode->cause)) return;
-    MessageProof throughWindows(key, {}, ProofScope::ClaudeCodeThroughWindowsProxy);
+    MessageProof throughWindows(key, {}, windowsRoute, ProofScope::ClaudeCodeThroughWindowsProxy);
     const std::vector<ProofResult> retried = throughWindows.Results();
     if (retried.empty() || retried.front().proxy.empty()) return;
     if (retried.front().cause == ProofCause::ProxyNeedsSignIn) {
@@ -83,7 +87,7 @@ void OfferWindowsProxy(UserDialog& dialog, const WString& key, Answer& answer) {
     }
     answer.proxyOffer = ProxyOffer::Written;
     dialog.Busy(BusyStep::Proving);
-    MessageProof again(key, ClaudeCodeProxyVariables(), ProofScope::ClaudeCode);
+    MessageProof again(key, ClaudeCodeProxyVariables(), windowsRoute, ProofScope::ClaudeCode);
     *claudeCode = again.Results().front();
 }
 
@@ -211,14 +215,15 @@ std::optional<WrittenRoot> WriteRootFiles(const WString& root, std::string_view 
 
 void RunApply(UserDialog& dialog, const WString& typed) {
     const WString key = TrimKeyText(typed);
-    const std::optional<KeyCheckOutcome> checked = VerifyKey(dialog, key);
+    std::optional<RouteLookup> windowsRoute;
+    const std::optional<KeyCheckOutcome> checked = VerifyKey(dialog, key, windowsRoute);
     if (!checked) return;
     dialog.Busy(BusyStep::Writing);
     // Without them every path would start at the drive's root.
     if (LocalAppDataFolder().empty() || RoamingAppDataFolder().empty()) return dialog.Tell(Answer(AnswerKind::WriteFailed));
     // The test messages go out now, by the way each client will take, and
     // travel while the files are written.
-    MessageProof proof(key, ClaudeCodeProxyVariables());
+    MessageProof proof(key, ClaudeCodeProxyVariables(), *windowsRoute);
 
     RootList roots;
     FindConfigRoots(roots);

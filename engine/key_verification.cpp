@@ -1,17 +1,43 @@
 #include "engine/key_verification.h"
 
 #include "engine/gateway_profile.h"
-#include "engine/scripts/embedded_scripts.h"
-#include "host/script_runner.h"
+#include "host/json_text.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
 
 namespace {
 
+// A model list of a few hundred models with their details stays below this.
+constexpr size_t MaxModelListBytes = 4 * 1024 * 1024;
+
 bool IsSendableKeyCharacter(wchar_t c) { return (c >= 0x21 && c <= 0x7E) || c == L' ' || c == L'\t'; }
+
+struct KeyCheck {
+    WString key;
+    RouteLookup route;
+    HttpExchange exchange;
+};
+
+void AskGateway(void* context) {
+    KeyCheck& check = *static_cast<KeyCheck*>(context);
+    const HttpRoute route = check.route.Route();
+    // The key goes in its header alone: nothing is logged or kept.
+    check.exchange = GetFromGateway(Utf8ToWide(Utf8String(GatewayBaseUrl) + "/v1/models"),
+                                    {{L"x-api-key", check.key}, {L"anthropic-version", L"2023-06-01"}}, route,
+                                    GetTickCount64() + KeyCheckTimeLimitMs, MaxModelListBytes);
+}
+
+bool NamesDeepSeekModel(const JsonValue& list) {
+    const auto data = list.find("data");
+    if (data == list.end() || !data->is_array()) return false;
+    return std::any_of(data->begin(), data->end(), [](const JsonValue& model) {
+        return AsciiLowerCase(JsonStringMember(model, "id")).find("deepseek") != Utf8String::npos;
+    });
+}
 
 }  // namespace
 
@@ -31,12 +57,26 @@ KeyCheckOutcome ScreenKey(const WString& key) {
     return KeyCheckOutcome::Accepted;
 }
 
-KeyCheckOutcome CheckKeyWithGateway(const WString& key, const WaitStop& stop) {
-    switch (RunScript(KeyCheckScript, {{L"TWK_APIKEY", key}, {L"TWK_BASE_URL", Utf8ToWide(GatewayBaseUrl)}}, stop)) {
-        case 4: return KeyCheckOutcome::Denied;
-        case 3: return KeyCheckOutcome::NotDeepSeek;
-        case ScriptStopped: return KeyCheckOutcome::Stopped;
-        case 0: return KeyCheckOutcome::Accepted;
-        default: return KeyCheckOutcome::Unanswered;
+KeyCheckOutcome ReadKeyCheck(const HttpExchange& exchange) {
+    if (exchange.status == 0) return KeyCheckOutcome::Unanswered;
+    if (exchange.status == 401 || exchange.status == 403) return KeyCheckOutcome::Denied;
+    if (exchange.status >= 300 || exchange.error != 0) return KeyCheckOutcome::Accepted;
+    // Only a JSON reply is an answer: a proxy's or portal's page is not.
+    const std::optional<JsonValue> list = ParseJsonObject(exchange.body);
+    if (!list || NamesDeepSeekModel(*list)) return KeyCheckOutcome::Accepted;
+    return KeyCheckOutcome::NotDeepSeek;
+}
+
+KeyCheckOutcome CheckKeyWithGateway(const WString& key, const RouteLookup& route, const WaitStop& stop) {
+    auto check = std::make_shared<KeyCheck>(KeyCheck{key, route, {}});
+    const KernelHandle thread = StartDetached(AskGateway, check);
+    // The route and the answer end by their own times; the margin is for the
+    // thread to hand the answer over.
+    constexpr unsigned long HandOverMs = 8000;
+    if (thread.Valid() && !WaitResponsively(thread.Get(), KeyCheckTimeLimitMs + HandOverMs, stop)) {
+        // The request ends alone by its time limit, and its answer is dropped.
+        return KeyCheckOutcome::Stopped;
     }
+    if (thread.Valid() && WaitForSingleObject(thread.Get(), 0) != WAIT_OBJECT_0) return KeyCheckOutcome::Unanswered;
+    return ReadKeyCheck(check->exchange);
 }

@@ -3,18 +3,17 @@
 #include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"
 #include "host/json_text.h"
-#include "host/script_runner.h"
+#include "host/responsive_wait.h"
 
 #include <winhttp.h>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace {
 
 constexpr std::string_view MessagesPath = "/v1/messages?beta=true";
-// What the search for a PAC or auto-detected proxy may take of the proof's time.
-constexpr unsigned long ProxySearchMs = 4000;
 constexpr wchar_t AnthropicVersion[] = L"2023-06-01";
 const std::vector<std::string_view> StreamEnds = {"message_stop", "event: error"};
 
@@ -230,9 +229,9 @@ struct MessageProof::Request {
     Utf8String model;
     std::vector<HttpHeader> headers;
     HttpRoute route;
-    // Claude Desktop's route is the Windows one, found on the request's
+    // Claude Desktop's route is the Windows one, awaited on the request's
     // own thread: PAC and auto-detect take their time.
-    bool windowsRoute = false;
+    std::optional<RouteLookup> windowsRoute;
     // Only through the Windows settings' one proxy for the gateway; not sent
     // when there is none.
     bool proxyOnly = false;
@@ -245,7 +244,7 @@ namespace {
 void SendRequest(void* context) {
     auto& request = *static_cast<MessageProof::Request*>(context);
     const WString url = MessagesUrl();
-    if (request.windowsRoute) request.route = WindowsRouteFor(url, ProxySearchMs);
+    if (request.windowsRoute) request.route = request.windowsRoute->Route();
     if (request.proxyOnly) {
         request.route.proxy = ProxyForHttps(request.route.proxy);
         if (request.route.proxy.empty()) return;
@@ -275,11 +274,15 @@ std::shared_ptr<MessageProof::Request> NewRequest(ProofClient client, std::strin
 
 }  // namespace
 
-MessageProof::MessageProof(const WString& key, const ProxyVariables& claudeCode, ProofScope scope)
+RouteLookup LookUpGatewayRoute() { return RouteLookup(MessagesUrl(), ProxySearchMs); }
+
+MessageProof::MessageProof(const WString& key, const ProxyVariables& claudeCode, const RouteLookup& windowsRoute,
+                           ProofScope scope)
     : deadline_(GetTickCount64() + ProofTimeLimitMs) {
     auto claudeCodeRequest = NewRequest(ProofClient::ClaudeCode, GatewayModelId, key);
     if (scope == ProofScope::ClaudeCodeThroughWindowsProxy) {
-        claudeCodeRequest->windowsRoute = claudeCodeRequest->proxyOnly = true;
+        claudeCodeRequest->windowsRoute = windowsRoute;
+        claudeCodeRequest->proxyOnly = true;
         Send(claudeCodeRequest);
         return;
     }
@@ -296,7 +299,7 @@ MessageProof::MessageProof(const WString& key, const ProxyVariables& claudeCode,
     if (scope == ProofScope::ClaudeCode) return;
     for (const std::string_view model : GatewayModelList) {
         auto desktop = NewRequest(ProofClient::ClaudeDesktop, model, key);
-        desktop->windowsRoute = true;
+        desktop->windowsRoute = windowsRoute;
         Send(desktop);
     }
 }

@@ -86,6 +86,12 @@ WString ProxyForHttps(const WString& proxyList);
 // scheme, since a value without one leaves it hanging.
 WString HttpsProxyValue(const WString& proxy);
 
+// What the search for a PAC or auto-detected proxy may take.
+inline constexpr unsigned long ProxySearchMs = 4000;
+// The Windows route to the gateway, looked up once from the start of an
+// Apply for the key check and Claude Desktop's messages alike.
+RouteLookup LookUpGatewayRoute();
+
 enum class ProofScope {
     BothClients,
     ClaudeCode,
@@ -99,7 +105,10 @@ enum class ProofScope {
 // from the start, and one that outlives the time limit is left to end alone.
 class MessageProof {
 public:
-    MessageProof(const WString& key, const ProxyVariables& claudeCode, ProofScope scope = ProofScope::BothClients);
+    // windowsRoute: the way of Claude Desktop's messages, and of Claude
+    // Code's through the Windows proxy.
+    MessageProof(const WString& key, const ProxyVariables& claudeCode, const RouteLookup& windowsRoute,
+                 ProofScope scope = ProofScope::BothClients);
 
     // Whether every request has its answer.
     bool Done() const;

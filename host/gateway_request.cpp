@@ -73,7 +73,7 @@ struct InternetHandleTraits {
 using InternetHandle = ScopedHandle<InternetHandleTraits>;
 
 // An answer larger than this is no answer to a 16-token message.
-constexpr size_t MaxAnswerBytes = 64 * 1024;
+constexpr size_t MaxMessageAnswerBytes = 64 * 1024;
 
 int RemainingMs(ULONGLONG deadline) {
     const ULONGLONG now = GetTickCount64();
@@ -152,10 +152,22 @@ bool Holds(const Utf8String& body, const std::vector<std::string_view>& stopAt) 
     return false;
 }
 
-void ReadBody(HINTERNET request, ULONGLONG deadline, const std::vector<std::string_view>& stopAt,
-              HttpExchange& exchange) {
+// What one exchange sends, and how much of the answer it reads.
+struct Call {
+    const wchar_t* method;
+    const WString& url;
+    const std::vector<HttpHeader>& headers;
+    std::string_view body;
+    const HttpRoute& route;
+    ULONGLONG deadline;
+    const std::vector<std::string_view>& stopAt;
+    size_t maxAnswerBytes;
+};
+
+void ReadBody(HINTERNET request, const Call& call, HttpExchange& exchange) {
+    const ULONGLONG deadline = call.deadline;
     char buffer[4096];
-    while (exchange.body.size() < MaxAnswerBytes && !Holds(exchange.body, stopAt)) {
+    while (exchange.body.size() < call.maxAnswerBytes && !Holds(exchange.body, call.stopAt)) {
         if (GetTickCount64() >= deadline) {
             exchange.error = ERROR_WINHTTP_TIMEOUT;
             return;
@@ -178,31 +190,44 @@ WString HeaderLines(const std::vector<HttpHeader>& headers) {
     return lines;
 }
 
-void Exchange(const WString& url, const std::vector<HttpHeader>& headers, std::string_view body, const HttpRoute& route,
-              ULONGLONG deadline, const std::vector<std::string_view>& stopAt, HttpExchange& exchange) {
+void Exchange(const Call& call, HttpExchange& exchange) {
     Target target;
-    if (!CrackTarget(url, target)) return void(exchange.error = GetLastError());
-    const InternetHandle session = OpenSession(route, deadline);
+    if (!CrackTarget(call.url, target)) return void(exchange.error = GetLastError());
+    const InternetHandle session = OpenSession(call.route, call.deadline);
     const InternetHandle connection(session.Valid() ? api.connect(session.Get(), target.host.c_str(), target.port, 0)
                                                     : nullptr);
-    const InternetHandle request(connection.Valid() ? api.openRequest(connection.Get(), L"POST", target.path.c_str(),
+    const InternetHandle request(connection.Valid() ? api.openRequest(connection.Get(), call.method, target.path.c_str(),
                                                                       nullptr, WINHTTP_NO_REFERER,
                                                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                                       target.secure ? WINHTTP_FLAG_SECURE : 0)
                                                     : nullptr);
     if (!request.Valid()) return void(exchange.error = GetLastError());
     NeverRedirect(request.Get());
-    BoundAnswerWait(request.Get(), deadline);
+    BoundAnswerWait(request.Get(), call.deadline);
     api.setStatusCallback(request.Get(), NoteSecureFailure, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
-    const WString lines = HeaderLines(headers);
-    const DWORD size = static_cast<DWORD>(body.size());
-    const bool answered =
-        api.send(request.Get(), lines.c_str(), static_cast<DWORD>(-1), const_cast<char*>(body.data()), size, size,
-                 reinterpret_cast<DWORD_PTR>(&exchange)) &&
-        api.receive(request.Get(), nullptr);
+    const WString lines = HeaderLines(call.headers);
+    const DWORD size = static_cast<DWORD>(call.body.size());
+    void* data = size ? const_cast<char*>(call.body.data()) : WINHTTP_NO_REQUEST_DATA;
+    const bool answered = api.send(request.Get(), lines.c_str(), static_cast<DWORD>(-1), data, size, size,
+                                   reinterpret_cast<DWORD_PTR>(&exchange)) &&
+                          api.receive(request.Get(), nullptr);
     if (!answered) return void(exchange.error = GetLastError());
     ReadStatus(request.Get(), exchange);
-    ReadBody(request.Get(), deadline, stopAt, exchange);
+    ReadBody(request.Get(), call, exchange);
+}
+
+HttpExchange Send(const Call& call) {
+    HttpExchange exchange;
+    const ULONGLONG start = GetTickCount64();
+    if (!Api()) {
+        exchange.error = ERROR_MOD_NOT_FOUND;
+        return exchange;
+    }
+    Exchange(call, exchange);
+    // Wine's WinHTTP lets a receive time-out through as the socket's error.
+    if (exchange.error == WSAETIMEDOUT) exchange.error = ERROR_WINHTTP_TIMEOUT;
+    exchange.elapsedMs = static_cast<unsigned long>(GetTickCount64() - start);
+    return exchange;
 }
 
 WString TakeGlobalText(wchar_t* text) {
@@ -238,17 +263,12 @@ HttpRoute AutomaticRoute(const WString& url, const wchar_t* configUrl, bool auto
 
 HttpExchange PostToGateway(const WString& url, const std::vector<HttpHeader>& headers, std::string_view body,
                            const HttpRoute& route, ULONGLONG deadline, const std::vector<std::string_view>& stopAt) {
-    HttpExchange exchange;
-    const ULONGLONG start = GetTickCount64();
-    if (!Api()) {
-        exchange.error = ERROR_MOD_NOT_FOUND;
-        return exchange;
-    }
-    Exchange(url, headers, body, route, deadline, stopAt, exchange);
-    // Wine's WinHTTP lets a receive time-out through as the socket's error.
-    if (exchange.error == WSAETIMEDOUT) exchange.error = ERROR_WINHTTP_TIMEOUT;
-    exchange.elapsedMs = static_cast<unsigned long>(GetTickCount64() - start);
-    return exchange;
+    return Send({L"POST", url, headers, body, route, deadline, stopAt, MaxMessageAnswerBytes});
+}
+
+HttpExchange GetFromGateway(const WString& url, const std::vector<HttpHeader>& headers, const HttpRoute& route,
+                            ULONGLONG deadline, size_t maxAnswerBytes) {
+    return Send({L"GET", url, headers, {}, route, deadline, {}, maxAnswerBytes});
 }
 
 namespace {
@@ -295,6 +315,36 @@ HttpRoute WindowsRouteFor(const WString& url, unsigned long waitMs) {
         if (chosen && !chosen->proxy.empty()) return *chosen;
     }
     return fixed;
+}
+
+struct RouteLookup::Search {
+    KernelHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    WString url;
+    unsigned long waitMs = 0;
+    HttpRoute route;
+};
+
+namespace {
+
+void LookUpRoute(void* context) {
+    RouteLookup::Search& search = *static_cast<RouteLookup::Search*>(context);
+    search.route = WindowsRouteFor(search.url, search.waitMs);
+    SetEvent(search.done.Get());
+}
+
+}  // namespace
+
+RouteLookup::RouteLookup(const WString& url, unsigned long waitMs) : search_(std::make_shared<Search>()) {
+    search_->url = url;
+    search_->waitMs = waitMs;
+    StartDetached(LookUpRoute, search_);
+}
+
+HttpRoute RouteLookup::Route() const {
+    // The lookup ends by its own time; the margin is for reading the settings.
+    constexpr unsigned long SettingsReadMs = 2000;
+    if (WaitForSingleObject(search_->done.Get(), search_->waitMs + SettingsReadMs) != WAIT_OBJECT_0) return {};
+    return search_->route;
 }
 
 namespace {

@@ -39,11 +39,31 @@ struct HttpExchange {
 HttpExchange PostToGateway(const WString& url, const std::vector<HttpHeader>& headers, std::string_view body,
                            const HttpRoute& route, ULONGLONG deadline, const std::vector<std::string_view>& stopAt);
 
+// GETs url with headers and reads the answer until its body ends, it has
+// maxAnswerBytes, or deadline passes; no redirect is followed either.
+HttpExchange GetFromGateway(const WString& url, const std::vector<HttpHeader>& headers, const HttpRoute& route,
+                            ULONGLONG deadline, size_t maxAnswerBytes);
+
 // The proxy that the Windows settings choose for url (a fixed one, or one
 // that PAC or auto-detect finds); empty for a direct connection. PAC and
 // auto-detect get waitMs to answer: a network without them can take half a
 // minute to say so, and the fixed proxy (or none) stands then.
 HttpRoute WindowsRouteFor(const WString& url, unsigned long waitMs);
+
+// WindowsRouteFor on a thread of its own from the start, so that the
+// search for a PAC or auto-detected proxy overlaps other waits. Copies
+// share the one lookup.
+class RouteLookup {
+public:
+    RouteLookup(const WString& url, unsigned long waitMs);
+    // Waits for the lookup, which ends by its own time, and gives its route.
+    HttpRoute Route() const;
+
+    struct Search;
+
+private:
+    std::shared_ptr<Search> search_;
+};
 
 // Runs work(context) on a thread of its own that nobody has to wait for:
 // the thread shares context, so a caller that stops waiting leaves it

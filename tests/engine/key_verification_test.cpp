@@ -1,9 +1,12 @@
 #include "engine/key_verification.h"
 
+#include "engine/message_proof.h"
 #include "support/fake_gateway.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -60,10 +63,13 @@ struct GatewayCase {
     KeyCheckOutcome outcome;
 };
 
+KeyCheckOutcome Check(const WString& key, const WaitStop& stop = {}) {
+    return CheckKeyWithGateway(key, LookUpGatewayRoute(), stop);
+}
+
 class CheckKeyWithGatewayTest : public ::testing::TestWithParam<GatewayCase> {
 protected:
     PrefixFixture prefix;
-    HelperLog log{prefix};
 };
 
 TEST_P(CheckKeyWithGatewayTest, MapsTheGatewayReply) {
@@ -72,19 +78,14 @@ TEST_P(CheckKeyWithGatewayTest, MapsTheGatewayReply) {
     ASSERT_TRUE(gateway.Listening());
     const WString key = L"sk-test key-0042";
 
-    EXPECT_EQ(CheckKeyWithGateway(key), row.outcome);
+    EXPECT_EQ(Check(key), row.outcome);
 
     const std::vector<GatewayRequest> requests = gateway.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].path, "/v1/models");
     EXPECT_EQ(requests[0].apiKey, "sk-test key-0042");
-    for (const std::string& line : log.Lines(L"powershell_commands.txt")) {
-        EXPECT_EQ(line.find("key-0042"), std::string::npos);
-    }
-    EXPECT_EQ(ReadRawFile(log.folder + L"\\last_script.ps1").find("key-0042"), std::string::npos);
-    EXPECT_EQ(EnvironmentValue(L"TWK_APIKEY"), L"") << "the key leaves the environment with the script";
-    EXPECT_EQ(EnvironmentValue(L"TWK_BASE_URL"), L"");
+    EXPECT_EQ(requests[0].anthropicVersion, "2023-06-01");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,14 +117,30 @@ TEST(CheckKeyWithGateway, RedirectsAreNotFollowedAndNoAnswer) {
         GatewayReply redirect = Reply(status, "");
         redirect.location = "http://127.0.0.1:" + std::to_string(otherPort) + "/v1/models";
         FakeGateway gateway(redirect);
-        EXPECT_EQ(CheckKeyWithGateway(L"sk-must-stay-home"), KeyCheckOutcome::Accepted);
+        EXPECT_EQ(Check(L"sk-must-stay-home"), KeyCheckOutcome::Accepted);
         EXPECT_EQ(gateway.Requests().size(), 1u);
         EXPECT_TRUE(elsewhere.Requests().empty()) << "the key reached the host the redirect named";
     }
 }
 
 TEST(CheckKeyWithGateway, NoGatewayListeningLetsTheApplyGoOnUnanswered) {
-    EXPECT_EQ(CheckKeyWithGateway(L"sk-nobody-listens"), KeyCheckOutcome::Unanswered);
+    EXPECT_EQ(Check(L"sk-nobody-listens"), KeyCheckOutcome::Unanswered);
+}
+
+// Stop waiting ends the wait for a gateway that takes its time, at once.
+TEST(CheckKeyWithGateway, StopWaitingEndsTheWaitAtOnce) {
+    GatewayReply slow = Reply(200, ModelList({"deepseek-v4"}));
+    slow.delayMs = 6000;
+    FakeGateway gateway(slow);
+    const KernelHandle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread user([&stop] {
+        Sleep(300);
+        SetEvent(stop.Get());
+    });
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(Check(L"sk-slow-gateway", {stop.Get(), nullptr}), KeyCheckOutcome::Stopped);
+    EXPECT_LT(GetTickCount64() - start, 1500u) << "the wait went on after Stop waiting";
+    user.join();
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST_F(MessageProofTest, EachClientsMessageMeetsWhatTheGatewaySays) {
     for (const ProofCase& row : Cases()) {
         SCOPED_TRACE(row.name);
         FakeGateway gateway(row.messages, GatewayPort());
-        const std::vector<ProofResult> results = MessageProof(L"sk-proof-0042", {}).Results();
+        const std::vector<ProofResult> results = MessageProof(L"sk-proof-0042", {}, LookUpGatewayRoute()).Results();
         ASSERT_EQ(results.size(), 3u);
         const ProofCause expected[] = {row.claudeCode, row.flash, row.glm};
         const std::string models[] = {CodeModel, FlashModel, GlmModel};
@@ -141,7 +141,7 @@ TEST_F(MessageProofTest, EachClientsMessageMeetsWhatTheGatewaySays) {
 // streamed, small, and nothing else carries the key.
 TEST_F(MessageProofTest, SendsWhatEachClientSends) {
     FakeGateway gateway(Answered, GatewayPort());
-    MessageProof(L"sk-proof-0042", {}).Results();
+    MessageProof(L"sk-proof-0042", {}, LookUpGatewayRoute()).Results();
     std::map<std::string, GatewayRequest> byModelAndClient;
     for (const GatewayRequest& request : gateway.Requests()) {
         EXPECT_EQ(request.method, "POST");
@@ -164,7 +164,7 @@ TEST_F(MessageProofTest, SendsWhatEachClientSends) {
 }
 
 TEST_F(MessageProofTest, NothingListeningIsARefusedConnectionForEveryClient) {
-    for (const ProofResult& result : MessageProof(L"sk-proof-0042", {}).Results()) {
+    for (const ProofResult& result : MessageProof(L"sk-proof-0042", {}, LookUpGatewayRoute()).Results()) {
         EXPECT_STREQ(CauseName(result.cause), "ConnectionRefused") << result.model;
     }
 }
@@ -184,7 +184,7 @@ TEST_F(MessageProofTest, EachClientGoesItsOwnWay) {
     FakeProxy windowsProxy(GatewayPort() + 4);
     const ScopedWindowsProxy windows({windowsProxy.Address(), "", ""});
     const std::vector<ProofResult> results =
-        MessageProof(L"sk-proof-0042", {Utf8ToWide("http://" + claudeCodeProxy.Address()), L""}).Results();
+        MessageProof(L"sk-proof-0042", {Utf8ToWide("http://" + claudeCodeProxy.Address()), L""}, LookUpGatewayRoute()).Results();
     ASSERT_EQ(results.size(), 3u);
     for (const ProofResult& result : results) EXPECT_STREQ(CauseName(result.cause), "Answered") << result.model;
     EXPECT_EQ(results[0].proxy, Utf8ToWide(claudeCodeProxy.Address()));
@@ -199,7 +199,7 @@ TEST_F(MessageProofTest, AProxyThatAsksForASignInIsNamed) {
     FakeGateway gateway(Answered, GatewayPort());
     FakeProxy windowsProxy(GatewayPort() + 4, true);
     const ScopedWindowsProxy windows({windowsProxy.Address(), "", ""});
-    const std::vector<ProofResult> results = MessageProof(L"sk-proof-0042", {}).Results();
+    const std::vector<ProofResult> results = MessageProof(L"sk-proof-0042", {}, LookUpGatewayRoute()).Results();
     ASSERT_EQ(results.size(), 3u);
     EXPECT_STREQ(CauseName(results[0].cause), "Answered") << "Claude Code went its own way";
     for (size_t i = 1; i < 3; ++i) {
@@ -359,7 +359,7 @@ TEST_F(MessageProofTest, ClaudeCodesProxyComesFromItsSettingsBeforeTheEnvironmen
 TEST_F(MessageProofTest, AProxyTheProofCannotTakeIsNamedWithoutItsCredentials) {
     FakeGateway gateway(Answered, GatewayPort());
     const std::vector<ProofResult> results =
-        MessageProof(L"sk-proof-0042", {L"http://me:secret@proxy.example:8080", L""}).Results();
+        MessageProof(L"sk-proof-0042", {L"http://me:secret@proxy.example:8080", L""}, LookUpGatewayRoute()).Results();
     EXPECT_STREQ(CauseName(results[0].cause), "ProxyNeedsSignIn");
     EXPECT_EQ(results[0].proxy, L"http://proxy.example:8080");
     EXPECT_STREQ(CauseName(results[1].cause), "Answered") << "Claude Desktop does not take Claude Code's way";
