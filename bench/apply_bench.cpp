@@ -1,28 +1,25 @@
 // Prints how long Apply takes, beside its targets.
-//   apply_bench --instant   powershell.exe is a stand-in that ends at once:
-//                           Apply from the click to its answer, against the
-//                           two script starts it makes
-//   apply_bench --real      PowerShell 7 through the bridge and the fake
-//                           gateway: Apply's phases, and the write script on
-//                           large Claude Code state files
-//   apply_bench --proof     the same, with a gateway that answers messages
-//                           after a fixed wait: Apply with its test messages
-//                           against the scripts' path and the proof's
+//   apply_bench --apply WAIT_MS  Apply from the click to its answer, against
+//                                a gateway that answers messages after
+//                                WAIT_MS, beside the key check and the test
+//                                messages alone
+//   apply_bench --state-file MB  Claude Code's settings written with a state
+//                                file of MB megabytes that holds a stored key:
+//                                time and peak working set
 #include "engine/apply_workflow.h"
 #include "engine/claude_code_settings.h"
-#include "engine/gateway_profile.h"
 #include "engine/key_verification.h"
 #include "engine/message_proof.h"
-#include "engine/status.h"
-#include "ui/window_dialog.h"
-#include "host/script_runner.h"
 #include "support/fake_gateway.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
 #include "ui/window_proc.h"
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -72,46 +69,29 @@ LRESULT CALLBACK AnswerBoxes(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Apply's steps other than its two scripts, one after another.
-double OwnWorkMilliseconds() {
-    return Milliseconds([] {
-        RootList roots;
-        FindConfigRoots(roots);
-        AnyRootCompleted(roots);
-        StopClaudeDesktop();
-        std::vector<WString> backups;
-        std::vector<WString> held;
-        WriteDeveloperSettings(CollectDeveloperSettingsPaths(), backups);
-        const Utf8String escaped = JsonEscape("sk-benchmark-instant");
-        for (const WString& root : roots) {
-            if (WriteRootFiles(root, BuildGatewayProfileDocument(escaped), backups, held)) {
-                WriteUtf8File(StatePath(root), BuildStateDocument(escaped));
-            }
-        }
-        RefreshStatus();
-        FindDecidingSources();
-    });
-}
-
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-void MeasureInstantApply() {
+// The median of rounds of work, alternated with the other measures so that
+// a slow spell of the machine weighs on all alike.
+constexpr int Rounds = 7;
+
+void MeasureApply(int answerWaitMs) {
     ApplyFolders folders;
     MainWindowFixture window;
-    // Alternated, so that a slow spell of the machine weighs on both alike.
-    constexpr int Rounds = 15;
-    std::vector<double> scripts, applied, shown;
+    GatewayReply answer = StreamedReply("OK");
+    answer.delayMs = answerWaitMs;
+    FakeGateway gateway({{"/v1/models", Reply(200, ModelList({"velm/deepseek-v4.1-flash"}))}, {"/v1/messages", answer}},
+                        Reply(404, "{}"));
+    const WString key = L"sk-benchmark-apply";
+    std::vector<double> checks, proofs, applies;
     HHOOK hook = SetWindowsHookExW(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
     for (int round = 0; round < Rounds; ++round) {
-        // The two scripts Apply starts, with their texts and variables.
-        scripts.push_back(Milliseconds([] {
-            CheckKeyWithGateway(L"sk-benchmark-instant");
-            ApplyClaudeCodeSettings(L"sk-benchmark-instant", false);
-        }));
-        window.TypeKey(L"sk-benchmark-instant");
+        checks.push_back(Milliseconds([&] { CheckKeyWithGateway(key, LookUpGatewayRoute()); }));
+        proofs.push_back(Milliseconds([&] { MessageProof(key, {}, LookUpGatewayRoute()).Results(); }));
+        window.TypeKey(key);
         boxCreatedAt = 0;
         const ULONGLONG start = GetTickCount64();
         RunAction(HitId::Apply);
@@ -119,111 +99,68 @@ void MeasureInstantApply() {
             std::printf("Apply showed no answer\n");
             break;
         }
-        applied.push_back(static_cast<double>(boxCreatedAt - start));
-        shown.push_back(static_cast<double>(boxShownAt - start));
+        applies.push_back(static_cast<double>(boxCreatedAt - start));
     }
     UnhookWindowsHookEx(hook);
-    if (applied.size() != Rounds) return;
-    std::printf("Apply with instant scripts, nothing to end (median of %d): %.0f ms from the click to the answer; "
-                "its two script starts %.0f ms; ratio %.2f (target: 1.20 or less)\n",
-                Rounds, Median(applied), Median(scripts), Median(applied) / Median(scripts));
-    std::printf("  the answer box active on the screen after %.0f ms\n", Median(shown));
-    std::printf("  its own work besides the scripts (files, status, what decides): %.1f ms\n", OwnWorkMilliseconds());
+    if (applies.size() != Rounds) return;
+    const double network = Median(checks) + Median(proofs);
+    std::printf("Apply, the gateway answering messages after %d ms (median of %d): %.0f ms from the click to the "
+                "answer; key check alone %.0f ms, test messages alone %.0f ms; ratio to both %.2f (target: %s)\n",
+                answerWaitMs, Rounds, Median(applies), Median(checks), Median(proofs), Median(applies) / network,
+                answerWaitMs == 0 ? "1.20 or less" : "1.10 or less");
 }
 
-// A Claude Code state file of about megabytes MB that holds primaryApiKey.
-std::string LargeStateFile(size_t megabytes) {
-    std::string projects;
-    for (int i = 0; projects.size() < megabytes * 1024 * 1024; ++i) {
-        if (i > 0) projects += ",\n";
-        projects += "    \"C:\\\\work\\\\project-" + std::to_string(i) +
-                    "\": {\"history\": [{\"display\": \"fix the build {[\\\"\", \"pastedContents\": {}}], "
-                    "\"lastCost\": 0.25, \"trusted\": true}";
-    }
-    return "{\n  \"numStartups\": 3,\n  \"primaryApiKey\": \"sk-old\",\n  \"projects\": {\n" + projects +
-           "\n  },\n  \"userID\": \"u1\"\n}\n";
-}
-
-// The Claude Desktop files an Apply writes, as it writes them.
-void WriteDesktopFiles(const WString& key) {
-    StopClaudeDesktop();
-    std::vector<WString> backups;
-    WriteDeveloperSettings(CollectDeveloperSettingsPaths(), backups);
-    RootList roots;
-    FindConfigRoots(roots);
-    const Utf8String escaped = JsonEscape(WideToUtf8(key));
-    std::vector<WString> held;
-    for (const WString& root : roots) {
-        if (WriteRootFiles(root, BuildGatewayProfileDocument(escaped), backups, held)) {
-            WriteUtf8File(StatePath(root), BuildStateDocument(escaped));
+// Written in pieces, so that making it costs this process no memory.
+void WriteLargeStateFile(const WString& path, size_t megabytes) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    auto put = [&file](const std::string& text) {
+        DWORD written = 0;
+        WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    };
+    put("{\n  \"numStartups\": 3,\n  \"primaryApiKey\": \"sk-old\",\n  \"projects\": {\n");
+    std::string piece;
+    size_t total = 0;
+    for (int i = 0; total < megabytes * 1024 * 1024; ++i) {
+        piece += (i > 0 ? ",\n" : "") + std::string("    \"C:\\\\work\\\\project-") + std::to_string(i) +
+                 "\": {\"history\": [{\"display\": \"fix the build {[\\\"\", \"pastedContents\": {}}], "
+                 "\"lastCost\": 0.25, \"trusted\": true}";
+        if (piece.size() > 65536) {
+            total += piece.size();
+            put(piece);
+            piece.clear();
         }
     }
+    put(piece + "\n  },\n  \"userID\": \"u1\"\n}\n");
 }
 
-void MeasureRealApply() {
+void MeasureStateFile(size_t megabytes) {
     ApplyFolders folders;
-    MainWindowFixture window;
-    FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
-    const WString key = L"sk-benchmark-real";
-    const double check = Milliseconds([&] { CheckKeyWithGateway(key); });
-    const double desktop = Milliseconds([&] { WriteDesktopFiles(key); });
-    const double claudeCode = Milliseconds([&] { ApplyClaudeCodeSettings(key, false); });
-    std::printf("Apply with PowerShell 7 and the fake gateway: key check %.0f ms, Claude Desktop files %.0f ms, "
-                "Claude Code script %.0f ms\n", check, desktop, claudeCode);
-
     const WString state = folders.prefix.profile + L"\\.claude.json";
-    for (size_t megabytes : {1, 10, 36}) {
-        WriteTestFile(state, LargeStateFile(megabytes));
-        int exitCode = 0;
-        const double written = Milliseconds([&] {
-            exitCode = ApplyClaudeCodeSettings(key, false).outcome == ClaudeCodeWrite::Written ? 0 : 1;
-        });
-        const bool removed = ReadRawFile(state).find("\"primaryApiKey\"") == Utf8String::npos;
-        std::printf("write script, .claude.json of %zu MB holding primaryApiKey: %.0f ms, %s%s\n", megabytes, written,
-                    exitCode == 0 && removed ? "key removed" : "FAILED",
-                    megabytes == 36 ? " (target: within 10000 ms)" : "");
-    }
-}
-
-void MeasureApplyWithProof() {
-    constexpr int AnswerWaitMs = 2500;
-    ApplyFolders folders;
-    MainWindowFixture window;
-    GatewayReply slow = StreamedReply("OK");
-    slow.delayMs = AnswerWaitMs;
-    FakeGateway gateway({{"/v1/models", Reply(200, ModelList({"velm/deepseek-v4.1-flash"}))}, {"/v1/messages", slow}},
-                        Reply(404, "{}"));
-    const WString key = L"sk-benchmark-proof";
-    const double check = Milliseconds([&] { CheckKeyWithGateway(key); });
-    const double writes = Milliseconds([&] {
-        WriteDesktopFiles(key);
-        ApplyClaudeCodeSettings(key, false);
-    });
-    const double proof = Milliseconds([&] { MessageProof(key, {}).Results(); });
-    HHOOK hook = SetWindowsHookExW(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
-    window.TypeKey(key);
-    boxCreatedAt = 0;
-    const ULONGLONG start = GetTickCount64();
-    RunAction(HitId::Apply);
-    UnhookWindowsHookEx(hook);
-    const double applied = static_cast<double>(boxCreatedAt - start);
-    const double longer = check + std::max(writes, proof);
-    std::printf("Apply with its test messages (gateway answers after %d ms): key check %.0f ms, writes %.0f ms, "
-                "test messages %.0f ms\n", AnswerWaitMs, check, writes, proof);
-    std::printf("  Apply from the click to the answer %.0f ms; the longer path (key check, then the writes or the "
-                "messages) %.0f ms; one after the other %.0f ms; ratio %.2f (target: 1.10 or less)\n",
-                applied, longer, check + writes + proof, applied / longer);
+    WriteLargeStateFile(state, megabytes);
+    PROCESS_MEMORY_COUNTERS before{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    ClaudeCodeWriteResult result;
+    const double written = Milliseconds([&] { result = ApplyClaudeCodeSettings(L"sk-benchmark-state", false); });
+    PROCESS_MEMORY_COUNTERS after{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(state.c_str(), GetFileExInfoStandard, &data);
+    const double size = static_cast<double>(data.nFileSizeLow) + 4294967296.0 * data.nFileSizeHigh;
+    const double peak = static_cast<double>(after.PeakWorkingSetSize - before.WorkingSetSize);
+    const bool removed = result.outcome == ClaudeCodeWrite::Written && !result.storedKeyLeft;
+    std::printf(".claude.json of %zu MB holding primaryApiKey: %.0f ms (target: at most 1500 ms), peak working set "
+                "%.0f MB above the start, %.2f times the file (target: at most 3), %s\n",
+                megabytes, written, peak / 1048576.0, peak / size, removed ? "key removed" : "FAILED");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--instant") == 0) {
-        MeasureInstantApply();
-    } else if (argc > 1 && std::strcmp(argv[1], "--proof") == 0) {
-        MeasureApplyWithProof();
+    const int number = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (argc > 1 && std::strcmp(argv[1], "--state-file") == 0) {
+        MeasureStateFile(static_cast<size_t>(number));
     } else {
-        MeasureRealApply();
+        MeasureApply(number);
     }
     return 0;
 }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Prints the figures the targets speak of; nothing here passes or fails on
 # speed. Run after ./test.sh, which builds what this measures.
-#   size:         stripped tarnwick.exe at most 300 KB, system DLLs only
+#   size:         stripped tarnwick.exe at most 360 KB, system DLLs only
 #   first paint:  within 1.3 times a minimal Win32 window, in every run
 #   status:       one refresh under 1 ms, with no package folder and with ten
-#   Apply:        with instant scripts, within 1.2 times its two script starts;
-#                 with its test messages, within 1.1 times the longer of the
-#                 scripts' path and the messages'
-#   .claude.json: the write script on 36 MB within 10 s
+#   Apply:        against an instant gateway, within 1.2 times the key check
+#                 and the test messages alone; with the messages answered
+#                 after 500 ms, within 1.1 times
+#   .claude.json: 100 MB within 1.5 s and 3 times its size in memory
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/test
@@ -16,7 +16,7 @@ cmake/release.sh >/dev/null
 cmake/release.sh build/release-again >/dev/null
 echo "== tarnwick.exe (release)"
 size=$(stat -c %s dist/tarnwick.exe)
-echo "size, stripped: $size bytes = $((size / 1024)) KB (target: at most 300 KB = 307200 bytes)"
+echo "size, stripped: $size bytes = $((size / 1024)) KB (target: at most 360 KB = 368640 bytes)"
 echo "imports: $(x86_64-w64-mingw32-objdump -p dist/tarnwick.exe | awk '/DLL Name/{print $3}' | tr '\n' ' ')"
 if cmp -s build/release/tarnwick.exe build/release-again/tarnwick.exe; then
   echo "reproducible: two release builds are byte-for-byte the same"
@@ -34,13 +34,17 @@ python3 bench/size_parts.py build/release-map/tarnwick.map
 echo "== under Wine on a virtual display"
 cmake/testbed.sh "$build" --virtual-display -- bench/measure.sh "$build"
 
-echo "== Apply under Wine, PowerShell replaced by a stand-in that ends at once"
-powershell=wineprefix/drive_c/windows/system32/WindowsPowerShell/v1.0/powershell.exe
-cmake/testbed.sh "$build" --helpers --virtual-display -- \
-  sh -c "cp '$build/bench/instant_script.exe' '$build/$powershell' && wine '$build/bench/apply_bench.exe' --instant 2>/dev/null | tr -d '\r'"
-echo "== Apply under Wine with PowerShell 7 and the fake gateway"
-cmake/testbed.sh "$build" --helpers --virtual-display -- \
-  sh -c "wine '$build/bench/apply_bench.exe' --real 2>/dev/null | tr -d '\r'"
-echo "== Apply with its test messages, the fake gateway answering them after a fixed wait"
-cmake/testbed.sh "$build" --helpers --virtual-display -- \
-  sh -c "wine '$build/bench/apply_bench.exe' --proof 2>/dev/null | tr -d '\r'"
+echo "== Apply under Wine: in the tests' prefix, then with Windows proxy auto-detect on, as in run.sh's"
+apply() { wine "$build/bench/apply_bench.exe" "$@" 2>/dev/null | tr -d '\r'; }
+cmake/testbed.sh "$build" --helpers --virtual-display -- sh -c "$(declare -f apply); build=$build; apply --apply 0; apply --apply 500"
+connections='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections'
+cmake/testbed.sh "$build" --helpers --virtual-display -- sh -c "
+  wine reg add '$connections' /v DefaultConnectionSettings /t REG_BINARY /d 46000000000000000900000000000000000000000000000000000000 /f >/dev/null 2>&1
+  $(declare -f apply); build=$build; echo 'auto-detect on:'; apply --apply 0; apply --apply 500
+  wine reg add '$connections' /v DefaultConnectionSettings /t REG_BINARY /d 46000000000000000100000000000000000000000000000000000000 /f >/dev/null 2>&1"
+echo "== Claude Code's state file"
+cmake/testbed.sh "$build" --helpers --virtual-display -- sh -c "$(declare -f apply); build=$build; apply --state-file 100"
+echo "== the test suite"
+if [ -s "$build/suite-seconds.txt" ]; then
+  echo "last ./test.sh: $(cat "$build/suite-seconds.txt") s (before the program did its own work: 717 s in CI)"
+fi

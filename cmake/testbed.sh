@@ -4,7 +4,7 @@
 #
 #   cmake/testbed.sh BUILD_DIR [--helpers] [--virtual-display] -- COMMAND...
 #
-# --helpers puts the test stand-in for powershell.exe into the prefix. --virtual-display starts Xvfb even when DISPLAY is set.
+# --helpers readies the prefix for the tests. --virtual-display starts Xvfb even when DISPLAY is set.
 set -euo pipefail
 
 build=$(cd "$1" && pwd); shift
@@ -21,9 +21,7 @@ done
 shift
 
 export WINEPREFIX="$build/wineprefix"
-# The PowerShell bridge runs Linux pwsh from here, and the Claude Code test
-# the real client, when test.sh installed them.
-[ ! -x "$build/tools/pwsh-inprocess" ] || export TWK_PWSH="$build/tools/pwsh-inprocess"
+# The Claude Code tests run the real client, when test.sh installed it.
 [ ! -x "$build/tools/claude" ] || export TWK_CLAUDE="$build/tools/claude"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -86,13 +84,6 @@ if [ "$helpers" -eq 1 ] && ! grep -q '^"DefaultConnectionSettings"' "$WINEPREFIX
   wine_quiet wine reg add "$connections" /v DefaultConnectionSettings /t REG_BINARY \
     /d 46000000000000000100000000000000000000000000000000000000 /f
   wineserver -w
-fi
-
-if [ "$helpers" -eq 1 ]; then
-  # Wine would otherwise run its own builtin in place of the file.
-  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;powershell.exe=n"
-  system32="$WINEPREFIX/drive_c/windows/system32"
-  cp "$build/tests/powershell_bridge.exe" "$system32/WindowsPowerShell/v1.0/powershell.exe"
 fi
 
 # Start the server and the prefix's services now, detached from the output

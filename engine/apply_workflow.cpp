@@ -244,6 +244,7 @@ void RunApply(UserDialog& dialog, const WString& typed) {
     answer.settingsBackup = claudeCode.settingsBackup;
     answer.recordBackup = claudeCode.recordBackup;
     answer.storedKeyLeft = claudeCode.storedKeyLeft;
+    answer.storageLeft = claudeCode.storageLeft;
     if (claudeCode.outcome != ClaudeCodeWrite::Written) {
         answer.file = ClaudeCodeSettingsPath();
         return TellHalfDone(dialog, answer, ClaudeCodeFailure(claudeCode.outcome), proof);
@@ -253,7 +254,7 @@ void RunApply(UserDialog& dialog, const WString& typed) {
     dialog.StatusChanged(status);
     answer.deciding = status.deciding;
     AwaitProof(dialog, answer, proof);
-    OfferWindowsProxy(dialog, key, answer);
+    OfferWindowsProxy(dialog, key, *windowsRoute, answer);
     dialog.Tell(answer);
     LaunchDesktop();
 }

@@ -8,8 +8,8 @@
 
 inline constexpr std::string_view GatewayModelId = "velm/deepseek-v4.1-flash";
 
-// The env names the write script sets, and ANTHROPIC_API_KEY, which it
-// removes: every name the clean-up takes away.
+// The env names Apply sets, and ANTHROPIC_API_KEY, which it removes: the
+// names that managed settings may decide instead.
 inline constexpr std::string_view GatewayEnvNames[] = {
     "ANTHROPIC_AUTH_TOKEN", "ANTHROPIC_API_KEY", "ANTHROPIC_BASE_URL", "ANTHROPIC_MODEL",
     "ANTHROPIC_DEFAULT_OPUS_MODEL", "ANTHROPIC_DEFAULT_SONNET_MODEL", "ANTHROPIC_DEFAULT_HAIKU_MODEL",
@@ -48,15 +48,21 @@ struct ClaudeCodeWriteResult {
     // Claude Code's state file still holds a stored API key that could not
     // be removed (an encoding that is not edited, or text that is no JSON).
     bool storedKeyLeft = false;
+    // The editors' extension storage that the Recycle Bin could not take:
+    // left where it was.
+    std::vector<WString> storageLeft;
 };
 
-// Writes the gateway entries; on a first Apply (clearExtensionStorage) the
+// Writes the gateway entries in place: every other byte of the settings
+// stays as the user wrote it. On a first Apply (clearExtensionStorage) the
 // editors' extension storage goes to the Recycle Bin once they are written.
 // proxy: an HTTPS_PROXY the user took for Claude Code, written as ours; with
 // none, one that an earlier Apply wrote stays while it is unchanged.
 ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage,
                                               const WString& proxy = {});
-void RemoveExtensionStorage();
+// Moves the editors' extension storage to the Recycle Bin; the folders it
+// could not take, left where they are.
+std::vector<WString> RemoveExtensionStorage();
 
 enum class ClaudeCodeClean {
     // No value of ours is left; the user's own values are back.
@@ -77,7 +83,7 @@ enum class ClaudeCodeClean {
 // held, which tell our token from the user's where no record says.
 ClaudeCodeClean CleanClaudeCodeSettings(const std::vector<Utf8String>& desktopTokens = {});
 
-// %USERPROFILE%\.claude\settings.json, as the scripts find it.
+// %USERPROFILE%\.claude\settings.json, as Claude Code finds it.
 WString ClaudeCodeSettingsPath();
 // The record of what Apply did to each gateway name, beside the settings.
 WString ClaudeCodeRecordPath();

@@ -2,7 +2,7 @@
 
 #include "host/claude_desktop.h"
 #include "host/json_text.h"
-#include "host/script_runner.h"
+#include "host/responsive_wait.h"
 
 #include <windows.h>
 

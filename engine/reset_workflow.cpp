@@ -62,7 +62,7 @@ bool AppliedHere(const RootList& roots) {
 // The one answer of a Reset that went through: what is left and why, or
 // done, with any file that was kept as a backup.
 Answer ResetAnswer(bool keyLeft, ClaudeCodeClean claudeCode, const std::vector<Utf8String>& tokens,
-                   std::vector<WString> backups) {
+                   std::vector<WString> backups, std::vector<WString> storageLeft) {
     if (claudeCode == ClaudeCodeClean::Refused) return Answer(AnswerKind::ResetRefused);
     if (claudeCode == ClaudeCodeClean::SettingsUnreadable) return Answer(AnswerKind::ResetSettingsUnreadable, ClaudeCodeSettingsPath());
     if (claudeCode == ClaudeCodeClean::RecordUnreadable) return Answer(AnswerKind::ResetRecordUnreadable, ClaudeCodeRecordPath());
@@ -74,6 +74,7 @@ Answer ResetAnswer(bool keyLeft, ClaudeCodeClean claudeCode, const std::vector<U
     }
     Answer done(AnswerKind::ResetDone);
     done.desktopBackups = std::move(backups);
+    done.storageLeft = std::move(storageLeft);
     return done;
 }
 
@@ -101,8 +102,10 @@ void RunReset(UserDialog& dialog) {
     // needed after it, to look at the backups.
     const std::vector<Utf8String> tokens = RecordedTokenFingerprints();
     const ClaudeCodeClean claudeCode = CleanClaudeCodeSettings(desktopTokens);
-    if (applied && claudeCode == ClaudeCodeClean::Clean) RemoveExtensionStorage();
+    std::vector<WString> storageLeft;
+    if (applied && claudeCode == ClaudeCodeClean::Clean) storageLeft = RemoveExtensionStorage();
     const MachineStatus status = ReadMachineStatus();
     dialog.StatusChanged(status);
-    dialog.Tell(ResetAnswer(!status.savedKey.empty(), claudeCode, tokens, std::move(left.desktopBackups)));
+    dialog.Tell(ResetAnswer(!status.savedKey.empty(), claudeCode, tokens, std::move(left.desktopBackups),
+                            std::move(storageLeft)));
 }

@@ -3,7 +3,7 @@
 // asks; the window puts it into words and boxes, a test into a table.
 #include "engine/message_proof.h"
 #include "host/managed_settings.h"
-#include "host/script_runner.h"
+#include "host/responsive_wait.h"
 #include "host/text_files.h"
 
 #include <utility>
@@ -62,6 +62,9 @@ struct Answer {
     WString recordBackup;
     // Claude Code's state file still holds a stored key.
     bool storedKeyLeft = false;
+    // Editors' extension storage that the Recycle Bin could not take, left
+    // where it was.
+    std::vector<WString> storageLeft;
     // Library indexes that another program held open: nothing was written
     // or removed in their folders.
     std::vector<WString> heldFiles;

@@ -1,14 +1,20 @@
 #include "host/json_text.h"
 
+#include <windows.h>
+
+#include <algorithm>
 #include <set>
 #include <vector>
 
-std::optional<JsonValue> ParseJsonObject(std::string_view text) {
+std::optional<JsonValue> ParseJsonObject(std::string_view text, int maxDepth) {
     // The parser keeps a stack of its own, but writing a document back
     // recurses: deeper text is refused.
     bool tooDeep = false;
-    const JsonValue::parser_callback_t limitDepth = [&tooDeep](int depth, JsonValue::parse_event_t, JsonValue&) {
-        if (depth > MaxJsonDepth) tooDeep = true;
+    // A container opens one level below the members around it.
+    const JsonValue::parser_callback_t limitDepth = [&tooDeep, maxDepth](int depth, JsonValue::parse_event_t event,
+                                                                        JsonValue&) {
+        const bool opens = event == JsonValue::parse_event_t::object_start || event == JsonValue::parse_event_t::array_start;
+        if (opens && depth > maxDepth) tooDeep = true;
         return !tooDeep;
     };
     // No exceptions: a parse error gives a discarded value instead.
@@ -25,6 +31,129 @@ Utf8String JsonStringMember(const JsonValue& object, std::string_view name) {
     if (!object.is_object()) return {};
     const auto member = object.find(Utf8String(name));
     return member != object.end() && member->is_string() ? member->get<Utf8String>() : Utf8String();
+}
+
+namespace {
+
+// A name as it compares when case is ignored, the way the file system
+// compares names.
+WString FoldedName(std::string_view name) {
+    WString folded = Utf8ToWide(name);
+    if (!folded.empty()) {
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, folded.c_str(), static_cast<int>(folded.size()),
+                      folded.data(), static_cast<int>(folded.size()), nullptr, nullptr, 0);
+    }
+    return folded;
+}
+
+// Follows the names of a text event by event; the parser keeps its own
+// stack, so no depth of text runs this one's out.
+class NameScanner {
+public:
+    using string_t = JsonValue::string_t;
+
+    NameScanner(JsonNameScan& scan, std::string_view below) : scan_(scan), below_(FoldedName(below)) {}
+
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(JsonValue::number_integer_t) { return Value(); }
+    bool number_unsigned(JsonValue::number_unsigned_t) { return Value(); }
+    bool number_float(JsonValue::number_float_t, const string_t&) { return Value(); }
+    bool string(string_t&) { return Value(); }
+    bool binary(JsonValue::binary_t&) { return Value(); }
+    bool start_object(std::size_t) {
+        if (frames_.empty() && opened_) return false;
+        opened_ = true;
+        frames_.push_back({{}, Below()});
+        return true;
+    }
+    bool start_array(std::size_t) {
+        if (frames_.empty()) return false;
+        frames_.push_back({{}, Below()});
+        return true;
+    }
+    bool end_object() { return Leave(); }
+    bool end_array() { return Leave(); }
+    bool key(string_t& name) {
+        Frame& frame = frames_.back();
+        const WString folded = FoldedName(name);
+        if (!frame.names.insert(folded).second) scan_.clash = true;
+        if (frame.below) scan_.below.push_back(name);
+        if (frames_.size() == 1) {
+            scan_.topLevel.push_back(name);
+            lastTopIsBelow_ = !below_.empty() && folded == below_;
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Frame {
+        std::set<WString> names;
+        bool below;
+    };
+    bool Value() const { return !frames_.empty(); }
+    bool Below() const { return !frames_.empty() && (frames_.back().below || (frames_.size() == 1 && lastTopIsBelow_)); }
+    bool Leave() {
+        frames_.pop_back();
+        return true;
+    }
+
+    JsonNameScan& scan_;
+    WString below_;
+    std::vector<Frame> frames_;
+    bool opened_ = false;
+    bool lastTopIsBelow_ = false;
+};
+
+// Only notes whether the events make one object.
+class ObjectChecker {
+public:
+    using string_t = JsonValue::string_t;
+
+    bool null() { return depth_ > 0; }
+    bool boolean(bool) { return depth_ > 0; }
+    bool number_integer(JsonValue::number_integer_t) { return depth_ > 0; }
+    bool number_unsigned(JsonValue::number_unsigned_t) { return depth_ > 0; }
+    bool number_float(JsonValue::number_float_t, const string_t&) { return depth_ > 0; }
+    bool string(string_t&) { return depth_ > 0; }
+    bool binary(JsonValue::binary_t&) { return depth_ > 0; }
+    bool start_object(std::size_t) { return Enter(); }
+    bool start_array(std::size_t) { return depth_ > 0 && Enter(); }
+    bool end_object() { return Leave(); }
+    bool end_array() { return Leave(); }
+    bool key(string_t&) { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    bool Enter() {
+        if (depth_ == 0 && opened_) return false;
+        opened_ = true;
+        ++depth_;
+        return true;
+    }
+    bool Leave() {
+        --depth_;
+        return true;
+    }
+
+    long depth_ = 0;
+    bool opened_ = false;
+};
+
+}  // namespace
+
+JsonNameScan ScanJsonNames(std::string_view text, std::string_view below) {
+    JsonNameScan scan;
+    NameScanner scanner(scan, below);
+    // The scanner refuses any value but one object.
+    scan.object = JsonValue::sax_parse(text.begin(), text.end(), &scanner, JsonValue::input_format_t::json, true);
+    return scan;
+}
+
+bool IsJsonObjectText(std::string_view text) {
+    ObjectChecker checker;
+    return JsonValue::sax_parse(text.begin(), text.end(), &checker, JsonValue::input_format_t::json, true);
 }
 
 namespace {
@@ -129,10 +258,16 @@ std::string_view Lead(std::string_view text, const MemberSpan& member) {
     return text.substr(member.lead, member.name - member.lead);
 }
 
-// The member's value as the text has it while it stays the same.
-Utf8String KeptValue(std::string_view text, const MemberSpan& member, const JsonValue& value) {
+std::optional<Utf8String> SplicedObject(std::string_view text, const JsonValue& edited, bool nested);
+
+// The member's value as the text has it while it stays the same; an object
+// edited one level down keeps its own unchanged members' text as well.
+Utf8String KeptValue(std::string_view text, const MemberSpan& member, const JsonValue& value, bool nested) {
     const std::string_view valueText = text.substr(member.value, member.end - member.value);
     if (JsonValue::parse(valueText, nullptr, false) == value) return Utf8String(valueText);
+    if (nested && value.is_object()) {
+        if (std::optional<Utf8String> spliced = SplicedObject(valueText, value, false)) return *spliced;
+    }
     return LaidOut(value, Lead(text, member));
 }
 
@@ -144,24 +279,24 @@ void AppendMember(Utf8String& kept, bool first, std::string_view lead, std::stri
     kept.append(value);
 }
 
-}  // namespace
-
-Utf8String EditedJsonText(std::string_view text, const JsonValue& edited) {
+// edited written into the text of the object it was made from; nothing
+// when the text has no members to take the layout from, or names one twice.
+std::optional<Utf8String> SplicedObject(std::string_view text, const JsonValue& edited, bool nested) {
     const std::vector<MemberSpan> members = TopLevelMembers(text);
-    if (members.empty() || !edited.is_object()) return JsonDocumentText(edited);
+    if (members.empty() || !edited.is_object()) return std::nullopt;
     Utf8String kept(text.substr(0, members.front().lead));
     std::set<Utf8String> names;
     bool first = true;
     for (const MemberSpan& member : members) {
         const Utf8String name = ParsedName(text, member);
         // Which of two same-named members counts is the reader's choice.
-        if (!names.insert(name).second) return JsonDocumentText(edited);
+        if (!names.insert(name).second) return std::nullopt;
         const auto value = edited.find(name);
         if (value == edited.end()) continue;
         // The first member kept stands where the first one stood.
         const std::string_view lead = Lead(text, first ? members.front() : member);
         AppendMember(kept, first, lead, text.substr(member.name, member.value - member.name),
-                     KeptValue(text, member, *value));
+                     KeptValue(text, member, *value, nested));
         first = false;
     }
     const std::string_view lead = Lead(text, members.back());
@@ -172,7 +307,75 @@ Utf8String EditedJsonText(std::string_view text, const JsonValue& edited) {
         first = false;
     }
     kept.append(text.substr(members.back().end));
-    // Kept only when it reads as exactly the edited document.
-    const std::optional<JsonValue> check = ParseJsonObject(kept);
-    return check && *check == edited ? kept : JsonDocumentText(edited);
+    // Kept only when it reads as exactly the edited object.
+    if (JsonValue::parse(kept, nullptr, false) != edited) return std::nullopt;
+    return kept;
+}
+
+}  // namespace
+
+Utf8String EditedJsonText(std::string_view text, const JsonValue& edited, bool nested) {
+    std::optional<Utf8String> spliced = SplicedObject(text, edited, nested);
+    return spliced ? *spliced : JsonDocumentText(edited);
+}
+
+namespace {
+
+bool IsOneOf(const Utf8String& name, const std::vector<std::string_view>& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+std::optional<JsonMembersTaken> TakeTopLevelMembers(std::string_view text, const std::vector<std::string_view>& names) {
+    if (!IsJsonObjectText(text)) return std::nullopt;
+    const std::vector<MemberSpan> members = TopLevelMembers(text);
+    JsonMembersTaken result;
+    if (members.empty()) {
+        result.kept = text;
+        return result;
+    }
+    result.kept.reserve(text.size());
+    result.kept.append(text.substr(0, members.front().lead));
+    size_t spaceFrom = members.front().lead;
+    bool first = true;
+    for (const MemberSpan& member : members) {
+        const Utf8String name = ParsedName(text, member);
+        if (IsOneOf(name, names)) {
+            result.taken.push_back({name, Utf8String(text.substr(member.value, member.end - member.value))});
+        } else {
+            // The space around the comma before a member stays with it; the
+            // first member kept has no comma before it.
+            if (!first) result.kept += ',';
+            for (size_t at = spaceFrom; at < member.name; ++at) {
+                if (text[at] != ',') result.kept += text[at];
+            }
+            result.kept.append(text.substr(member.name, member.end - member.name));
+            first = false;
+        }
+        spaceFrom = member.end;
+    }
+    result.kept.append(text.substr(members.back().end));
+    return result;
+}
+
+bool HasTopLevelMember(std::string_view text, const std::vector<std::string_view>& names) {
+    for (const MemberSpan& member : TopLevelMembers(text)) {
+        if (IsOneOf(ParsedName(text, member), names)) return true;
+    }
+    return false;
+}
+
+std::optional<Utf8String> WithTopLevelMembers(std::string_view text, const std::vector<JsonMemberText>& members) {
+    if (!IsJsonObjectText(text)) return std::nullopt;
+    const std::vector<MemberSpan> existing = TopLevelMembers(text);
+    // After the last member, or just inside the brace of an empty object.
+    const size_t at = existing.empty() ? text.find('{') + 1 : existing.back().end;
+    Utf8String added;
+    for (const JsonMemberText& member : members) {
+        if (!added.empty() || !existing.empty()) added += ',';
+        added += "\n  " + JsonValue(member.name).dump(-1, ' ', false, JsonValue::error_handler_t::replace) + ": " +
+                 member.value;
+    }
+    return Utf8String(text.substr(0, at)) + added + Utf8String(text.substr(at));
 }

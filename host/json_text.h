@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 using JsonValue = nlohmann::ordered_json;
 
@@ -15,8 +16,26 @@ using JsonValue = nlohmann::ordered_json;
 inline constexpr int MaxJsonDepth = 256;
 
 // The object that text holds: strict JSON in UTF-8, one object, no deeper
-// than MaxJsonDepth. Nothing for any other text.
-std::optional<JsonValue> ParseJsonObject(std::string_view text);
+// than maxDepth. Nothing for any other text.
+std::optional<JsonValue> ParseJsonObject(std::string_view text, int maxDepth = MaxJsonDepth);
+
+// What the names of a JSON text say, read as a stream: no tree is built,
+// so any size and depth of text can be read.
+struct JsonNameScan {
+    // The text is one JSON object.
+    bool object = false;
+    // Some object names two members alike when case is ignored; names seen
+    // before text that is no JSON count too.
+    bool clash = false;
+    std::vector<Utf8String> topLevel;
+    // The names at any depth below the top-level members called below,
+    // case ignored.
+    std::vector<Utf8String> below;
+};
+JsonNameScan ScanJsonNames(std::string_view text, std::string_view below = {});
+
+// Whether text is one JSON object, read as a stream.
+bool IsJsonObjectText(std::string_view text);
 
 // Two spaces a level, a line feed at the end, UTF-8 as it is.
 Utf8String JsonDocumentText(const JsonValue& document);
@@ -27,7 +46,29 @@ Utf8String JsonDocumentText(const JsonValue& document);
 // a removed one leaves with its comma, and a changed or new one is written in
 // the layout of the members around it. The whole document as
 // JsonDocumentText writes it when text cannot be kept that way.
-Utf8String EditedJsonText(std::string_view text, const JsonValue& edited);
+// With nested, an edited member that is an object in both keeps the text of
+// its own unchanged members the same way, one level down.
+Utf8String EditedJsonText(std::string_view text, const JsonValue& edited, bool nested = false);
+
+// A top-level member of an object's text, as it stands there.
+struct JsonMemberText {
+    Utf8String name;
+    Utf8String value;
+};
+// The text of the object without its top-level members whose names are in
+// names, every other byte as it stands, and the members taken. Meant for
+// large files: the text is read as a stream, never as a tree. Nothing when
+// text is not one JSON object.
+struct JsonMembersTaken {
+    Utf8String kept;
+    std::vector<JsonMemberText> taken;
+};
+std::optional<JsonMembersTaken> TakeTopLevelMembers(std::string_view text, const std::vector<std::string_view>& names);
+// Whether the object names one of names at its top level.
+bool HasTopLevelMember(std::string_view text, const std::vector<std::string_view>& names);
+// The object's text with members added after its last one, each on a line
+// of its own; every other byte stays. Nothing when text is no JSON object.
+std::optional<Utf8String> WithTopLevelMembers(std::string_view text, const std::vector<JsonMemberText>& members);
 
 // The string member name of object; empty when it is missing or not a string.
 Utf8String JsonStringMember(const JsonValue& object, std::string_view name);

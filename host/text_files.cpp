@@ -32,7 +32,7 @@ Utf8String WideToUtf8(std::wstring_view text) {
     return bytes;
 }
 
-DocumentRead ReadDocument(const WString& path) {
+DocumentRead ReadDocument(const WString& path, long long maxBytes) {
     FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.Valid()) {
         switch (GetLastError()) {
@@ -44,15 +44,39 @@ DocumentRead ReadDocument(const WString& path) {
         }
     }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > MaxReadFileSize) return {ReadOutcome::Unreadable, {}};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > maxBytes) return {ReadOutcome::Unreadable, {}};
     Utf8String bytes(static_cast<size_t>(size.QuadPart), '\0');
     DWORD read = 0;
     if (!bytes.empty() && !ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
         return {ReadOutcome::Unreadable, {}};
     }
     bytes.resize(read);
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    return {ReadOutcome::Read, std::move(bytes)};
+    const bool mark = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (mark) bytes.erase(0, 3);
+    return {ReadOutcome::Read, std::move(bytes), mark};
+}
+
+bool FileHolds(const WString& path, const DocumentRead& read) {
+    if (read.outcome == ReadOutcome::Missing) return !PathExists(path);
+    if (read.outcome != ReadOutcome::Read) return false;
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) return false;
+    char mark[3] = {};
+    DWORD markRead = 0;
+    if (read.byteOrderMark && (!ReadFile(file.Get(), mark, 3, &markRead, nullptr) || markRead != 3 ||
+                               std::string_view(mark, 3) != "\xEF\xBB\xBF")) {
+        return false;
+    }
+    const std::string_view bytes = read.text;
+    Utf8String piece(1 << 20, '\0');
+    size_t at = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) return false;
+        if (got == 0) return at == bytes.size();
+        if (bytes.substr(at, got) != std::string_view(piece.data(), got)) return false;
+        at += got;
+    }
 }
 
 Utf8String ReadUtf8File(const WString& path) { return ReadDocument(path).text; }
@@ -80,17 +104,47 @@ bool WriteNewFile(const WString& path, std::string_view content) {
     return false;
 }
 
+namespace {
+
+// Puts the file fresh in place of path in one step; fresh is gone either way.
+bool SwapIn(const WString& fresh, const WString& path) {
+    // A reader that has the old file open without sharing its deletion (a
+    // scanner, an indexer) holds the swap up for a moment only.
+    constexpr int SwapAttempts = 20;
+    for (int attempt = 0; attempt < SwapAttempts; ++attempt) {
+        if (attempt > 0) Sleep(25);
+        if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
+    }
+    DeleteFileW(fresh.c_str());
+    return false;
+}
+
+WString FreshPathBeside(const WString& path) {
+    const WString name = UnguessableName();
+    return name.empty() ? WString() : path + L".twk-" + name + L".tmp";
+}
+
+}  // namespace
+
 // The new content goes to a file of its own beside the old one, which is
 // then swapped in: whatever fails, the old file stays whole, and readers
 // see either the old content or the new, never half of it.
 bool WriteUtf8File(const WString& path, std::string_view content) {
-    const WString name = UnguessableName();
-    if (name.empty()) return false;
-    const WString fresh = path + L".twk-" + name + L".tmp";
-    if (!WriteNewFile(fresh, content)) return false;
-    if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    DeleteFileW(fresh.c_str());
-    return false;
+    const WString fresh = FreshPathBeside(path);
+    return !fresh.empty() && WriteNewFile(fresh, content) && SwapIn(fresh, path);
+}
+
+SwapOutcome ReplaceUnchangedFile(const WString& path, std::string_view content, const DocumentRead& expected) {
+    const WString fresh = FreshPathBeside(path);
+    if (fresh.empty() || !WriteNewFile(fresh, content)) return SwapOutcome::Failed;
+    // As late as can be: a change that lands before the swap is found.
+    if (!FileHolds(path, expected)) {
+        DeleteFileW(fresh.c_str());
+        return SwapOutcome::Changed;
+    }
+    return SwapIn(fresh, path) ? SwapOutcome::Swapped : SwapOutcome::Failed;
 }
 
 void CreateDirectoryChain(const WString& directory) {
@@ -224,13 +278,40 @@ std::vector<WString> FindFolderNames(const WString& searchPath) { return FindNam
 
 std::vector<WString> FindFileNames(const WString& searchPath) { return FindNames(searchPath, false); }
 
-void RecycleFolderTree(const WString& path) {
+namespace {
+
+// Answers No, on the user's behalf, to the one question a silent delete can
+// still ask: whether to delete for good what the Recycle Bin cannot take.
+LRESULT CALLBACK RefuseDeletingForGood(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        const auto window = reinterpret_cast<HWND>(wParam);
+        wchar_t className[8] = {};
+        GetClassNameW(window, className, ARRAYSIZE(className));
+        if (lstrcmpW(className, L"#32770") == 0) {
+            reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->style &= ~WS_VISIBLE;
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+bool RecycleFolderTree(const WString& path) {
     const WString source = path + L'\0';  // the list ends with two NULs
     SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
     operation.pFrom = source.c_str();
-    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    SHFileOperationW(&operation);
+    // Without FOF_WANTNUKEWARNING, a folder the bin cannot take (turned off,
+    // too small, another drive) would be deleted for good without a word
+    // (SHFILEOPSTRUCT's documentation); with it, the system asks first, and
+    // the hook answers No: the folder stays where it is.
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING | FOF_SILENT | FOF_NOERRORUI;
+    HHOOK hook = SetWindowsHookExW(WH_CBT, RefuseDeletingForGood, nullptr, GetCurrentThreadId());
+    // Without the hook, the question would wait for an answer nobody gives.
+    if (hook) SHFileOperationW(&operation);
+    if (hook) UnhookWindowsHookEx(hook);
+    return !PathExists(path);
 }
 
 namespace {

@@ -31,13 +31,23 @@ struct DocumentRead {
     ReadOutcome outcome = ReadOutcome::Missing;
     // The bytes, without a UTF-8 byte-order mark; empty unless Read.
     Utf8String text;
+    // Whether the file started with that mark.
+    bool byteOrderMark = false;
 };
-// Reads the file sharing it with readers only, as a writer would expect.
-DocumentRead ReadDocument(const WString& path);
+// Reads the file sharing it with readers only, as a writer would expect;
+// one larger than maxBytes is Unreadable.
+DocumentRead ReadDocument(const WString& path, long long maxBytes = MaxReadFileSize);
+// Whether the file still holds what read found (a missing file: that it is
+// still missing), compared a piece at a time: the file is never held twice.
+bool FileHolds(const WString& path, const DocumentRead& read);
 // The text of ReadDocument; empty for a file that is missing or unreadable.
 Utf8String ReadUtf8File(const WString& path);
 // Replaces the file in one step: it holds the old content or the new.
 bool WriteUtf8File(const WString& path, std::string_view content);
+// WriteUtf8File while the file still holds what expected found: another
+// program's change since then is never written over.
+enum class SwapOutcome { Swapped, Changed, Failed };
+SwapOutcome ReplaceUnchangedFile(const WString& path, std::string_view content, const DocumentRead& expected);
 // Creates the file and fills it; never opens one that is there already,
 // and deletes what it created but could not fill.
 bool WriteNewFile(const WString& path, std::string_view content);
@@ -84,6 +94,7 @@ WString SaveBackup(const WString& path);
 // SHA-256 in lower-case hexadecimal; empty when the system cannot hash.
 Utf8String Sha256Hex(std::string_view bytes);
 
-// Moves a folder and everything in it to the Recycle Bin, silently; where
-// the system keeps none, it is deleted.
-void RecycleFolderTree(const WString& path);
+// Moves a folder and everything in it to the Recycle Bin. Where the bin
+// cannot take it, nothing is deleted for good: it stays where it is. True
+// when the folder is gone.
+bool RecycleFolderTree(const WString& path);

@@ -55,11 +55,10 @@ constexpr CatalogueEntry Catalogue[] = {
      "Could not write config.\n\nQuit Claude Desktop and try again."},
     {"fail_cc",
      "Không sửa được ~\\.claude\\settings.json: tệp có những tên mục trùng nhau, hoặc chỉ khác nhau ở chữ hoa, "
-     "chữ thường (ví dụ \"env\" và \"ENV\"), hoặc tên mà Windows PowerShell không giữ được (tên rỗng, PSObject). "
-     "Claude Code sẽ không đọc được cấu hình ghi vào đó, nên Tarnwick để "
+     "chữ thường (ví dụ \"env\" và \"ENV\"). Claude Code sẽ không đọc được cấu hình ghi vào đó, nên Tarnwick để "
      "nguyên tệp.\n\nSửa tệp cho mỗi tên chỉ còn một lần rồi bấm Áp dụng lại.",
      "Could not edit ~\\.claude\\settings.json: it has names that repeat or differ only in case (such as \"env\" "
-     "and \"ENV\"), or names that Windows PowerShell cannot keep (an empty name, PSObject). Claude Code would not read a configuration written there, so Tarnwick left the file as it "
+     "and \"ENV\"). Claude Code would not read a configuration written there, so Tarnwick left the file as it "
      "was.\n\nFix the file so that each name appears once, then press Apply again."},
     {"fail_busy",
      "Một chương trình khác (thường là Claude Code) cứ sửa %1 trong lúc Tarnwick ghi nó, nên Tarnwick không ghi "
@@ -113,11 +112,11 @@ constexpr CatalogueEntry Catalogue[] = {
      "Tarnwick could not read a file of Claude Desktop's, so it kept it as %1 and wrote a new one."},
     {"n_cc_bak",
      "Tarnwick không đọc được ~\\.claude\\settings.json (không phải JSON, không phải UTF-8, lồng quá sâu, \"env\" "
-     "không phải object, hoặc JSON mà Windows PowerShell đọc khác đi: chú thích, dấu phẩy thừa, NaN, số quá lớn, "
+     "không phải object, hoặc JSON mà Claude Code từ chối: chú thích, dấu phẩy thừa, NaN, số quá lớn, "
      "surrogate lẻ), nên đã giữ nó ở %1 rồi ghi tệp mới. Hook, quyền và các thiết lập khác của bạn "
      "nằm trong tệp đó: hãy chép những gì bạn cần sang settings.json.",
      "Tarnwick could not read ~\\.claude\\settings.json (not JSON, not UTF-8, nested too deep, an \"env\" that is "
-     "not an object, or JSON that Windows PowerShell reads otherwise: comments, trailing commas, NaN, numbers out of "
+     "not an object, or JSON that Claude Code refuses: comments, trailing commas, NaN, numbers out of "
      "range, lone surrogates), so it kept it as %1 and wrote a new one. Your hooks, permissions and other settings are "
      "in that file: copy what you need back into settings.json."},
     {"n_rec_bak",
@@ -130,20 +129,27 @@ constexpr CatalogueEntry Catalogue[] = {
      "không đọc được. Claude Code có thể vẫn dùng key đó.",
      "The key stored in ~\\.claude.json could not be removed: the file is in an encoding that Tarnwick does not "
      "edit (such as UTF-16), or could not be read. Claude Code may still use that key."},
+    {"n_recycle",
+     "Thùng rác không nhận được thư mục này (Thùng rác bị tắt, quá nhỏ hoặc ở ổ khác), nên Tarnwick để nguyên nó, "
+     "không xoá hẳn:\n%1\n\nNếu Claude Code trong trình soạn thảo đó còn dùng key cũ, hãy tự chuyển thư mục đó "
+     "đi chỗ khác.",
+     "The Recycle Bin could not take this folder (turned off, too small or on another drive), so Tarnwick left it "
+     "where it is and deleted nothing for good:\n%1\n\nIf Claude Code in that editor still uses an old key, move "
+     "that folder away yourself."},
     {"rst_cc",
      "Không sửa được ~\\.claude\\settings.json: tệp có những tên mục trùng nhau, hoặc chỉ khác nhau ở chữ hoa, "
-     "chữ thường (ví dụ \"env\" và \"ENV\"), hoặc tên mà Windows PowerShell không giữ được (tên rỗng, PSObject). "
+     "chữ thường (ví dụ \"env\" và \"ENV\"). "
      "Tarnwick để nguyên tệp, nên các mục gateway vẫn còn trong đó.\n\nSửa "
      "tệp cho mỗi tên chỉ còn một lần rồi bấm Reset lại.",
      "Could not edit ~\\.claude\\settings.json: it has names that repeat or differ only in case (such as \"env\" "
-     "and \"ENV\"), or names that Windows PowerShell cannot keep (an empty name, PSObject). Tarnwick left the file as it was, so its gateway entries are still there.\n\nFix the file so "
+     "and \"ENV\"). Tarnwick left the file as it was, so its gateway entries are still there.\n\nFix the file so "
      "that each name appears once, then press Reset again."},
     {"rst_unread",
      "Không đọc hay sửa được %1 (không phải JSON, không phải UTF-8, lồng quá sâu, \"env\" không phải object, "
-     "hoặc JSON mà Windows PowerShell đọc khác đi), nên Tarnwick để nguyên tệp: các mục gateway có thể vẫn còn, và giá trị riêng của bạn chưa được trả "
+     "hoặc JSON mà Claude Code từ chối), nên Tarnwick để nguyên tệp: các mục gateway có thể vẫn còn, và giá trị riêng của bạn chưa được trả "
      "lại. Bản ghi các giá trị đó vẫn nằm ở tarnwick-originals.json bên cạnh.\n\nSửa tệp rồi bấm Reset lại.",
      "Could not read or edit %1 (not JSON, not UTF-8, nested too deep, an \"env\" that is not an object, or JSON "
-     "that Windows PowerShell reads otherwise), so Tarnwick left it as it was: gateway entries may still be in it, and your own values were not put back. "
+     "that Claude Code refuses), so Tarnwick left it as it was: gateway entries may still be in it, and your own values were not put back. "
      "The record of them stays in tarnwick-originals.json beside it.\n\nFix the file, then press Reset again."},
     {"rst_rec",
      "Không đọc được bản ghi các giá trị riêng của bạn cho Claude Code (%1). Tarnwick đã gỡ những giá trị nhận ra "
@@ -279,7 +285,7 @@ constexpr CatalogueEntry Catalogue[] = {
 };
 
 constexpr size_t CatalogueSize = sizeof(Catalogue) / sizeof(Catalogue[0]);
-static_assert(CatalogueSize == 110);
+static_assert(CatalogueSize == 111);
 
 // Filled on the window's thread, the only one that shows texts.
 WString g_widened[CatalogueSize][2];

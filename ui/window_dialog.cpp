@@ -50,6 +50,7 @@ WString NotesText(const Answer& answer) {
     if (!answer.settingsBackup.empty()) text += L"\n\n" + UiTextWith("n_cc_bak", answer.settingsBackup);
     if (!answer.recordBackup.empty()) text += L"\n\n" + UiTextWith("n_rec_bak", answer.recordBackup);
     if (answer.storedKeyLeft) text += L"\n\n" + WString(UiText("n_cc_key"));
+    for (const WString& left : answer.storageLeft) text += L"\n\n" + UiTextWith("n_recycle", left);
     if (answer.desktopWritten) text += L"\n\n" + WString(UiText("n_half"));
     if (answer.desktopWritten && answer.desktopClosed) text += L" " + WString(UiText("n_closed"));
     return text;

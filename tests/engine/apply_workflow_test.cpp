@@ -623,7 +623,6 @@ TEST_F(ApplyTest, ScreeningChangesNothing) {
         EXPECT_STREQ(value, L"unchanged");
         EXPECT_FALSE(PathExists(roots[0]));
         EXPECT_FALSE(PathExists(settings));
-        EXPECT_TRUE(log.Lines(L"powershell_commands.txt").empty());
     }
 }
 

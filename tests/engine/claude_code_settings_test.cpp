@@ -133,14 +133,12 @@ TEST_F(ClaudeCodeSettingsTest, WhatCannotBeCarriedOverIsBackedUpNotLost) {
         {"string", "\"just text\""},
         {"null", "null"},
         {"deeper than can be written back", "{\"deep\": " + Nested(101) + "}"},
-        // What PowerShell 7 takes and Windows PowerShell does not, or either
-        // would write back with another meaning.
+        // What Claude Code refuses as a whole, or reads with another meaning.
         {"a comment", "{\"env\": {}} // mine"},
         {"a block comment", "{/* mine */ \"env\": {}}"},
         {"a trailing comma", "{\"env\": {\"EDITOR\": \"vim\",}}"},
         {"NaN", "{\"zoom\": NaN, \"env\": {}}"},
         {"a number beyond a double", "{\"limit\": 1e400, \"env\": {}}"},
-        {"an integer beyond 64 bits", "{\"id\": 123456789012345678901, \"env\": {}}"},
         {"a lone surrogate", "{\"note\": \"\\ud83d alone\", \"env\": {}}"},
         {"a raw tab in a string", "{\"note\": \"a\tb\", \"env\": {}}"},
         {"UTF-16 without a byte-order mark", std::string("{\0\"\0e\0n\0v\0\"\0:\0{\0}\0}\0", 18)},
@@ -161,7 +159,8 @@ TEST_F(ClaudeCodeSettingsTest, WhatCannotBeCarriedOverIsBackedUpNotLost) {
 }
 
 TEST_F(ClaudeCodeSettingsTest, PlainJsonOfEveryKindIsCarriedOver) {
-    const std::string kept = "{\"n\": -0.5e-3, \"big\": 9223372036854775807, \"pair\": \"\\ud83d\\ude00\", "
+    const std::string kept = "{\"n\": -0.5e-3, \"big\": 9223372036854775807, \"huge\": 123456789012345678901, "
+                             "\"pair\": \"\\ud83d\\ude00\", "
                              "\"escaped\": \"a\\n\\\"b\\\\\", \"yes\": true, \"no\": false, \"none\": null, "
                              "\"list\": [1, [2], {}], \"url\": \"https://x.example/a?b=1\"}";
     prefix.MakeFile(settings, kept.substr(0, kept.size() - 1) + ", \"env\": {}}");
@@ -170,6 +169,37 @@ TEST_F(ClaudeCodeSettingsTest, PlainJsonOfEveryKindIsCarriedOver) {
     Json written = Parsed(settings);
     written.erase("env");
     EXPECT_EQ(written, ParseJson(kept));
+}
+
+// Every byte the user wrote stays: Apply changes only our members inside
+// env, and Reset gives the very bytes back.
+TEST_F(ClaudeCodeSettingsTest, WhatTheUserWroteKeepsItsBytesThroughApplyAndReset) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> kept;  // texts that must stand in the file after Apply
+    } cases[] = {
+        {"tabs and CRLF", "{\r\n\t\"theme\": \"dark\",\r\n\t\"env\": {\r\n\t\t\"EDITOR\": \"vim\"\r\n\t}\r\n}\r\n",
+         {"{\r\n\t\"theme\": \"dark\",\r\n\t\"env\": {\r\n\t\t\"EDITOR\": \"vim\",\r\n\t\t\"ANTHROPIC_BASE_URL\""}},
+        {"numbers as written", "{\"zoom\": 1.50, \"id\": 123456789012345678901, \"env\": {\"LIMIT\": 1.50, "
+                               "\"BIG\": 123456789012345678901}}",
+         {"\"zoom\": 1.50, \"id\": 123456789012345678901,", "\"LIMIT\": 1.50, \"BIG\": 123456789012345678901"}},
+        {"escapes as written", "{\"name\": \"caf\\u00e9\", \"html\": \"<b>&'\", \"env\": {\"GREETING\": "
+                               "\"caf\\u00e9 <b>&'\"}}",
+         {"\"name\": \"caf\\u00e9\", \"html\": \"<b>&'\",", "\"GREETING\": \"caf\\u00e9 <b>&'\""}},
+        {"a byte-order mark", "\xEF\xBB\xBF{\n  \"env\": {\n    \"EDITOR\": \"vim\"\n  }\n}\n", {"\xEF\xBB\xBF{\n  \"env\": {\n"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RemoveTree(folder);
+        prefix.MakeFile(settings, row.bytes);
+        ASSERT_EQ(Write(L"sk-bytes-kept"), ClaudeCodeWrite::Written);
+        const std::string written = ReadRawFile(settings);
+        for (const std::string& text : row.kept) EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
+        ExpectGatewayKeys(Env(), "sk-bytes-kept");
+        EXPECT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
+        EXPECT_EQ(ReadRawFile(settings), row.bytes);
+    }
 }
 
 TEST_F(ClaudeCodeSettingsTest, DocumentsAtTheDepthLimitAreCarriedOverWhole) {
@@ -209,10 +239,6 @@ TEST_F(ClaudeCodeSettingsTest, NamesThatRepeatOrDifferInCaseLeaveTheFileAsItIs) 
         {"env twice", "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"OLD\"}, \"env\": {}}"},
         {"deep inside", "{\"permissions\": {\"allow\": [{\"tool\": 1, \"Tool\": 2}]}}"},
         {"inside env", "{\"env\": {\"EDITOR\": \"vim\", \"editor\": \"nano\"}}"},
-        // Valid JSON whose names no PowerShell object holds as they are.
-        {"an empty name", "{\"\": 1, \"env\": {}}"},
-        {"PSObject", "{\"hooks\": {\"PSObject\": 1}, \"env\": {}}"},
-        {"pstypenames", "{\"pstypenames\": [], \"env\": {}}"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -403,9 +429,16 @@ TEST_F(ClaudeCodeSettingsTest, AChangeMadeWhileApplyWritesIsNeverLost) {
     const WString record = folder + L"\\tarnwick-originals.json";
     prefix.MakeFile(settings, "{\"counter\": 0, \"env\": {}}");
     std::atomic<bool> done{false};
+    // In place, as Claude Code writes it, the moment the record says what
+    // Apply is about to write.
     std::thread claudeCode([&] {
-        while (!done && ReadRawFile(record).find("\"pending\"") == std::string::npos) Sleep(1);
-        if (!done) WriteUtf8File(settings, "{\"counter\": 1, \"env\": {}}");
+        while (!done && ReadRawFile(record).find("\"pending\"") == std::string::npos) {
+        }
+        if (done) return;
+        FileHandle file(CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr));
+        const std::string changed = "{\"counter\": 1, \"env\": {}}";
+        DWORD written = 0;
+        WriteFile(file.Get(), changed.data(), static_cast<DWORD>(changed.size()), &written, nullptr);
     });
     const ClaudeCodeWriteResult result = ApplyClaudeCodeSettings(L"sk-meanwhile", false);
     done = true;
@@ -478,6 +511,19 @@ TEST_F(ClaudeCodeSettingsTest, UnwritableSettingsFail) {
     EXPECT_EQ(written, ClaudeCodeWrite::Failed);
     EXPECT_EQ(ReadRawFile(settings), original);
     EXPECT_TRUE(FindFileNames(folder + L"\\*.tmp").empty()) << "the new file is removed again";
+}
+
+// A settings file that another program holds open for writing is left to
+// it: Apply says another program is changing it.
+TEST_F(ClaudeCodeSettingsTest, HeldSettingsAreLeftToTheirWriter) {
+    const std::string original = "{\"env\": {}}";
+    prefix.MakeFile(settings, original);
+    FileHandle held(CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
+    EXPECT_EQ(Write(L"sk-held-file"), ClaudeCodeWrite::ChangedMeanwhile);
+    held.Reset();
+    EXPECT_EQ(ReadRawFile(settings), original);
+    EXPECT_TRUE(FindFileNames(folder + L"\\*.tmp").empty()) << "a new file stayed behind";
 }
 
 TEST_F(ClaudeCodeSettingsTest, FolderThatCannotBeCreatedFails) {
@@ -655,7 +701,7 @@ TEST_F(ClaudeCodeSettingsTest, CleanSaysWhetherClaudeCodeStillHoldsAGatewayEntry
         {"env is a string", "{\"env\": \"EDITOR=vim\"}", ClaudeCodeClean::Clean, true},
         {"env is an array holding an entry", "{\"env\": [{\"ANTHROPIC_BASE_URL\": \"x\"}]}",
          ClaudeCodeClean::SettingsUnreadable, true},
-        // PowerShell keeps one of two equal names and ignores case; Claude Code does neither.
+        // Which of two equal names counts is each reader's own choice.
         {"env twice, the first with a token",
          "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"OLD\"}, \"env\": {\"EDITOR\": \"vim\"}}", ClaudeCodeClean::Refused,
          true},

@@ -101,7 +101,6 @@ TEST_F(ResetTest, NeverConfiguredStillRunsAndSaysDone) {
     const auto boxes = Reset(IDYES);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(Narrow(boxes[1].text), Narrow(Done));
-    EXPECT_EQ(log.Lines(L"powershell_commands.txt").size(), 1u) << "the clean-up script still runs";
     EXPECT_FALSE(PathExists(MetaPath(roots[0])));
 }
 
@@ -166,7 +165,6 @@ TEST_F(ResetTest, AHeldIndexKeepsEverythingForTheNextReset) {
     EXPECT_TRUE(PathExists(ProfilePath(roots[0])));
     EXPECT_TRUE(PathExists(StatePath(roots[0]))) << "it knows what the index selected before";
     EXPECT_EQ(ReadRawFile(settings), before) << "Claude Code's values wait for the next Reset";
-    EXPECT_TRUE(log.Lines(L"powershell_commands.txt").empty());
     EXPECT_TRUE(g_state.configured);
 
     const auto again = Reset(IDYES);

@@ -1,6 +1,6 @@
 // Apply and Reset in sequence through the engine's dialog, with no window:
 // what each step says, what it shows while it runs, and what the machine
-// holds after it. The real scripts run under the prefix's PowerShell bridge.
+// holds after it.
 #include "engine/apply_workflow.h"
 #include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"

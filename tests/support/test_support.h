@@ -103,7 +103,7 @@ private:
     std::string saved_;
 };
 
-// A folder that the helper programs (and the PowerShell bridge) record into,
+// A folder that the helper programs record into,
 // named to them by TWK_TEST_LOG for as long as the object lives.
 class HelperLog {
 public:

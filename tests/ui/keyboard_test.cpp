@@ -268,8 +268,6 @@ protected:
             return heard.event == EVENT_OBJECT_FOCUS && heard.window == g_state.mainHwnd;
         });
     }
-
-    size_t ScriptRuns() { return log.Lines(L"powershell_commands.txt").size(); }
 };
 
 TEST_F(WaitingActionTest, TheWaitForTheGatewayStopsBySpaceAndByEsc) {
@@ -280,7 +278,6 @@ TEST_F(WaitingActionTest, TheWaitForTheGatewayStopsBySpaceAndByEsc) {
         FakeGateway gateway(slow);
         SetWindowTextW(g_state.keyEdit, L"sk-stop-waiting-0001");
         SetFocus(g_state.keyEdit);
-        const size_t runsBefore = ScriptRuns();
         HWND focusWhileChecking = nullptr;
         bool othersRefused = false;
         std::thread user([&] {
@@ -302,7 +299,7 @@ TEST_F(WaitingActionTest, TheWaitForTheGatewayStopsBySpaceAndByEsc) {
         EXPECT_TRUE(othersRefused);
         EXPECT_TRUE(Heard(EVENT_OBJECT_FOCUS, g_state.applyButton, BusyStep::CheckingKey, L"Dừng chờ"));
         ExpectOneBox(boxes.Boxes(), UiText("stopped"), UiText("stop_t"), MB_ICONINFORMATION);
-        EXPECT_EQ(ScriptRuns() - runsBefore, 1u) << "a write followed the stop";
+        EXPECT_FALSE(PathExists(ProfilePath(classic))) << "a write followed the stop";
         EXPECT_FALSE(PathExists(StatePath(classic)));
         EXPECT_TRUE(IsWindow(g_state.mainHwnd)) << "Esc closed the window instead";
         EXPECT_EQ(TextOf(g_state.applyButton), L"Á&p dụng");
@@ -346,7 +343,7 @@ TEST_F(WaitingActionTest, WhileWritingKeysAreDroppedTheStatusHoldsTheFocusAndIsH
     EXPECT_EQ(Narrow(boxes.Boxes()[0].caption), Narrow(UiText("ok_t")));
     EXPECT_TRUE(boxes.Boxes()[0].stayedOpen) << "a key pressed before the box answered it";
     EXPECT_EQ(gateway.RequestsFor("/v1/models"), 1u) << "one key check";
-    EXPECT_EQ(ScriptRuns(), 2u) << "the key check and one write";
+    EXPECT_EQ(gateway.RequestsFor("/v1/messages"), 3u) << "one Apply's test messages";
     EXPECT_TRUE(IsWindow(g_state.mainHwnd)) << "Esc pressed while writing closed the window";
     EXPECT_TRUE(refusedInput);
     EXPECT_NE(applyWhileBusy, Palette::Accent) << "Apply looked as if it took input";
