@@ -145,6 +145,41 @@ TEST_P(WorkflowSequenceTest, EachStepTellsOneAnswerAndLeavesTheMachineAsItSays) 
     }
 }
 
+// Apply and Reset need no PowerShell, and leave nothing in the temporary
+// folder: a prefix without powershell.exe does them whole.
+TEST(WithoutPowerShell, ApplyAndResetAreDoneWhole) {
+    PrefixFixture prefix;
+    prefix.TrackApplyWrites();
+    const WString settings = prefix.Track(prefix.profile + L"\\.claude") + L"\\settings.json";
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const WString powershell = WString(system) + L"\\WindowsPowerShell\\v1.0\\powershell.exe";
+    const WString parked = powershell + L".parked";
+    if (PathExists(powershell)) {
+        ASSERT_TRUE(MoveFileW(powershell.c_str(), parked.c_str()));
+    }
+    const std::vector<WString> temporary = FindFileNames(prefix.temp + L"\\*");
+    FakeGateway gateway(Models());
+
+    ScriptedDialog apply({}, BusyStep::None);
+    RunApply(apply, L"sk-no-powershell-01");
+    ScriptedDialog reset({true}, BusyStep::None);
+    const WString stored = FindSavedKey();
+    const Utf8String written = ReadRawFile(settings);
+    RunReset(reset);
+
+    if (PathExists(parked)) MoveFileW(parked.c_str(), powershell.c_str());
+    ASSERT_EQ(apply.told.size(), 1u);
+    EXPECT_EQ(apply.told[0].kind, AnswerKind::Applied);
+    EXPECT_TRUE(AllAnswered(apply.told[0].proof));
+    EXPECT_EQ(stored, L"sk-no-powershell-01");
+    EXPECT_NE(written.find("\"ANTHROPIC_AUTH_TOKEN\": \"sk-no-powershell-01\""), Utf8String::npos) << written;
+    ASSERT_EQ(reset.told.size(), 1u);
+    EXPECT_EQ(reset.told[0].kind, AnswerKind::ResetDone);
+    EXPECT_EQ(FindSavedKey(), L"");
+    EXPECT_EQ(FindFileNames(prefix.temp + L"\\*"), temporary) << "something was left in the temporary folder";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sequences, WorkflowSequenceTest, ::testing::ValuesIn(Sequences),
                          [](const ::testing::TestParamInfo<Sequence>& info) {
                              std::string name;

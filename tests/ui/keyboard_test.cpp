@@ -247,9 +247,9 @@ protected:
         return info.hwndFocus;
     }
 
-    static bool WaitForStep(BusyStep step) {
+    static bool WaitForStep(BusyStep step, BusyStep orLater = BusyStep::None) {
         for (int i = 0; i < 1000; ++i) {
-            if (g_state.busy == step) return true;
+            if (g_state.busy == step || (orLater != BusyStep::None && g_state.busy == orLater)) return true;
             Sleep(5);
         }
         return false;
@@ -309,13 +309,18 @@ TEST_F(WaitingActionTest, TheWaitForTheGatewayStopsBySpaceAndByEsc) {
 }
 
 TEST_F(WaitingActionTest, WhileWritingKeysAreDroppedTheStatusHoldsTheFocusAndIsHeard) {
-    FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
+    // The writes take milliseconds; the test messages, answered late, keep
+    // the action busy while the keys are pressed.
+    GatewayReply late = StreamedReply("OK");
+    late.delayMs = 2500;
+    FakeGateway gateway({{"/v1/models", Reply(200, ModelList({"velm/deepseek-v4.1-flash"}))}, {"/v1/messages", late}},
+                        Reply(404, "{}"));
     SetWindowTextW(g_state.keyEdit, L"sk-typed-ahead-0001");
     HWND focusWhileWriting = nullptr;
     bool refusedInput = false;
     COLORREF applyWhileBusy = 0;
     std::thread typist([&] {
-        if (!WaitForStep(BusyStep::Writing)) return;
+        if (!WaitForStep(BusyStep::Writing, BusyStep::Proving)) return;
         // The step is set before the window has shown it.
         for (int i = 0; i < 100 && FocusNow() != g_state.statusLabel; ++i) Sleep(5);
         focusWhileWriting = FocusNow();
