@@ -307,7 +307,7 @@ StoredKeys TakeStoredKeys(const NewEntries* entries) {
 bool RestoreStoredKeys(const std::vector<JsonMemberText>& stored) {
     DocumentRead read = ReadDocument(StateFilePath(), MaxStateFileBytes);
     if (read.outcome == ReadOutcome::Missing) read = {ReadOutcome::Read, "{\n}\n", false};
-    if (read.outcome != ReadOutcome::Read || !IsJsonObjectText(read.text)) return false;
+    if (read.outcome != ReadOutcome::Read) return false;
     if (HasTopLevelMember(read.text, StoredKeyNames)) return true;
     const std::optional<Utf8String> with = WithTopLevelMembers(read.text, stored);
     if (!with) return false;

@@ -106,41 +106,6 @@ private:
     bool lastTopIsBelow_ = false;
 };
 
-// Only notes whether the events make one object.
-class ObjectChecker {
-public:
-    using string_t = JsonValue::string_t;
-
-    bool null() { return depth_ > 0; }
-    bool boolean(bool) { return depth_ > 0; }
-    bool number_integer(JsonValue::number_integer_t) { return depth_ > 0; }
-    bool number_unsigned(JsonValue::number_unsigned_t) { return depth_ > 0; }
-    bool number_float(JsonValue::number_float_t, const string_t&) { return depth_ > 0; }
-    bool string(string_t&) { return depth_ > 0; }
-    bool binary(JsonValue::binary_t&) { return depth_ > 0; }
-    bool start_object(std::size_t) { return Enter(); }
-    bool start_array(std::size_t) { return depth_ > 0 && Enter(); }
-    bool end_object() { return Leave(); }
-    bool end_array() { return Leave(); }
-    bool key(string_t&) { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
-private:
-    bool Enter() {
-        if (depth_ == 0 && opened_) return false;
-        opened_ = true;
-        ++depth_;
-        return true;
-    }
-    bool Leave() {
-        --depth_;
-        return true;
-    }
-
-    long depth_ = 0;
-    bool opened_ = false;
-};
-
 }  // namespace
 
 JsonNameScan ScanJsonNames(std::string_view text, std::string_view below) {
@@ -151,10 +116,6 @@ JsonNameScan ScanJsonNames(std::string_view text, std::string_view below) {
     return scan;
 }
 
-bool IsJsonObjectText(std::string_view text) {
-    ObjectChecker checker;
-    return JsonValue::sax_parse(text.begin(), text.end(), &checker, JsonValue::input_format_t::json, true);
-}
 
 namespace {
 
@@ -174,7 +135,8 @@ size_t SkipSpace(std::string_view text, size_t at) {
     return found == std::string_view::npos ? text.size() : found;
 }
 
-// One past the closing quote of the string whose opening quote is at at.
+// One past the closing quote of the string whose opening quote is at at;
+// npos when it is never closed.
 size_t StringEnd(std::string_view text, size_t at) {
     for (++at; at < text.size(); ++at) {
         if (text[at] == '\\') {
@@ -183,50 +145,77 @@ size_t StringEnd(std::string_view text, size_t at) {
             return at + 1;
         }
     }
-    return text.size();
+    return std::string_view::npos;
 }
 
-// One past the value that starts at at. Only the brackets outside strings
-// count: the parser has already found the text to be JSON.
+// One past the value that starts at at; npos when its strings or brackets
+// do not close, or close in the wrong order. Values are not read, only
+// their bounds found.
 size_t ValueEnd(std::string_view text, size_t at) {
-    int depth = 0;
+    std::string closers;
+    const size_t start = at;
     while (at < text.size()) {
         const char c = text[at];
         if (c == '"') {
             at = StringEnd(text, at);
-            if (depth == 0) return at;
+            if (at == std::string_view::npos || closers.empty()) return at;
             continue;
         }
         if (c == '{' || c == '[') {
-            ++depth;
+            closers += c == '{' ? '}' : ']';
         } else if (c == '}' || c == ']') {
-            if (depth == 0) return at;
-            if (--depth == 0) return at + 1;
-        } else if (depth == 0 && (c == ',' || JsonSpace.find(c) != std::string_view::npos)) {
-            return at;
+            if (closers.empty()) return at > start ? at : std::string_view::npos;
+            if (closers.back() != c) return std::string_view::npos;
+            closers.pop_back();
+            if (closers.empty()) return at + 1;
+        } else if (closers.empty() && (c == ',' || JsonSpace.find(c) != std::string_view::npos)) {
+            return at > start ? at : std::string_view::npos;
         }
         ++at;
     }
-    return at;
+    return closers.empty() && at > start ? at : std::string_view::npos;
 }
 
-// The top-level members of the object that text holds, in order.
-std::vector<MemberSpan> TopLevelMembers(std::string_view text) {
+// The top-level members of one object, in order, and where its closing
+// brace stands. Nothing when the text is not an object made of members.
+struct ObjectOutline {
     std::vector<MemberSpan> members;
+    size_t close = 0;
+};
+
+std::optional<ObjectOutline> OutlineOf(std::string_view text) {
+    ObjectOutline outline;
     size_t at = SkipSpace(text, 0);
-    if (at == text.size() || text[at] != '{') return members;
+    if (at == text.size() || text[at] != '{') return std::nullopt;
     for (++at;; ++at) {
         MemberSpan member{at, SkipSpace(text, at), 0, 0};
-        if (member.name == text.size() || text[member.name] != '"') break;
-        const size_t colon = SkipSpace(text, StringEnd(text, member.name));
-        if (colon == text.size() || text[colon] != ':') return {};
+        if (member.name == text.size() || text[member.name] != '"') {
+            // Only an empty object closes where a member would start.
+            if (!outline.members.empty()) return std::nullopt;
+            at = member.name;
+            break;
+        }
+        const size_t nameEnd = StringEnd(text, member.name);
+        if (nameEnd == std::string_view::npos) return std::nullopt;
+        const size_t colon = SkipSpace(text, nameEnd);
+        if (colon == text.size() || text[colon] != ':') return std::nullopt;
         member.value = SkipSpace(text, colon + 1);
         member.end = ValueEnd(text, member.value);
-        members.push_back(member);
+        if (member.end == std::string_view::npos) return std::nullopt;
+        outline.members.push_back(member);
         at = SkipSpace(text, member.end);
         if (at == text.size() || text[at] != ',') break;
     }
-    return members;
+    if (at == text.size() || text[at] != '}' || SkipSpace(text, at + 1) != text.size()) return std::nullopt;
+    outline.close = at;
+    return outline;
+}
+
+// The top-level members of the object that text holds; none when it holds
+// no object made of members.
+std::vector<MemberSpan> TopLevelMembers(std::string_view text) {
+    std::optional<ObjectOutline> outline = OutlineOf(text);
+    return outline ? std::move(outline->members) : std::vector<MemberSpan>{};
 }
 
 Utf8String ParsedName(std::string_view text, const MemberSpan& member) {
@@ -327,14 +316,27 @@ bool IsOneOf(const Utf8String& name, const std::vector<std::string_view>& names)
 
 }  // namespace
 
+namespace {
+
+// A large object's outline: its text as strict UTF-8, and its top level as
+// JSON's grammar shapes it. Values are bounded, not read: a tree, or even a
+// full parse, of a file of a hundred megabytes costs more than the edit.
+std::optional<ObjectOutline> LargeObjectOutline(std::string_view text) {
+    if (!IsValidUtf8(text)) return std::nullopt;
+    return OutlineOf(text);
+}
+
+}  // namespace
+
 std::optional<JsonMembersTaken> TakeTopLevelMembers(std::string_view text, const std::vector<std::string_view>& names) {
-    if (!IsJsonObjectText(text)) return std::nullopt;
-    const std::vector<MemberSpan> members = TopLevelMembers(text);
+    const std::optional<ObjectOutline> outline = LargeObjectOutline(text);
+    if (!outline) return std::nullopt;
     JsonMembersTaken result;
-    if (members.empty()) {
+    if (outline->members.empty()) {
         result.kept = text;
         return result;
     }
+    const std::vector<MemberSpan>& members = outline->members;
     result.kept.reserve(text.size());
     result.kept.append(text.substr(0, members.front().lead));
     size_t spaceFrom = members.front().lead;
@@ -359,23 +361,23 @@ std::optional<JsonMembersTaken> TakeTopLevelMembers(std::string_view text, const
     return result;
 }
 
+std::optional<Utf8String> WithTopLevelMembers(std::string_view text, const std::vector<JsonMemberText>& members) {
+    const std::optional<ObjectOutline> outline = LargeObjectOutline(text);
+    if (!outline) return std::nullopt;
+    // After the last member, or just inside the brace of an empty object.
+    const size_t at = outline->members.empty() ? text.find('{') + 1 : outline->members.back().end;
+    Utf8String added;
+    for (const JsonMemberText& member : members) {
+        if (!added.empty() || !outline->members.empty()) added += ',';
+        added += "\n  " + JsonValue(member.name).dump(-1, ' ', false, JsonValue::error_handler_t::replace) + ": " +
+                 member.value;
+    }
+    return Utf8String(text.substr(0, at)) + added + Utf8String(text.substr(at));
+}
+
 bool HasTopLevelMember(std::string_view text, const std::vector<std::string_view>& names) {
     for (const MemberSpan& member : TopLevelMembers(text)) {
         if (IsOneOf(ParsedName(text, member), names)) return true;
     }
     return false;
-}
-
-std::optional<Utf8String> WithTopLevelMembers(std::string_view text, const std::vector<JsonMemberText>& members) {
-    if (!IsJsonObjectText(text)) return std::nullopt;
-    const std::vector<MemberSpan> existing = TopLevelMembers(text);
-    // After the last member, or just inside the brace of an empty object.
-    const size_t at = existing.empty() ? text.find('{') + 1 : existing.back().end;
-    Utf8String added;
-    for (const JsonMemberText& member : members) {
-        if (!added.empty() || !existing.empty()) added += ',';
-        added += "\n  " + JsonValue(member.name).dump(-1, ' ', false, JsonValue::error_handler_t::replace) + ": " +
-                 member.value;
-    }
-    return Utf8String(text.substr(0, at)) + added + Utf8String(text.substr(at));
 }

@@ -34,8 +34,6 @@ struct JsonNameScan {
 };
 JsonNameScan ScanJsonNames(std::string_view text, std::string_view below = {});
 
-// Whether text is one JSON object, read as a stream.
-bool IsJsonObjectText(std::string_view text);
 
 // Two spaces a level, a line feed at the end, UTF-8 as it is.
 Utf8String JsonDocumentText(const JsonValue& document);
@@ -57,8 +55,9 @@ struct JsonMemberText {
 };
 // The text of the object without its top-level members whose names are in
 // names, every other byte as it stands, and the members taken. Meant for
-// large files: the text is read as a stream, never as a tree. Nothing when
-// text is not one JSON object.
+// large files: one pass checks the text as strict UTF-8 and its top level
+// as JSON's grammar shapes it, and bounds each value without reading it;
+// no tree is made. Nothing when text is not one object made of members.
 struct JsonMembersTaken {
     Utf8String kept;
     std::vector<JsonMemberText> taken;
@@ -67,7 +66,8 @@ std::optional<JsonMembersTaken> TakeTopLevelMembers(std::string_view text, const
 // Whether the object names one of names at its top level.
 bool HasTopLevelMember(std::string_view text, const std::vector<std::string_view>& names);
 // The object's text with members added after its last one, each on a line
-// of its own; every other byte stays. Nothing when text is no JSON object.
+// of its own; every other byte stays. Nothing when text is not one object
+// made of members, checked as TakeTopLevelMembers does.
 std::optional<Utf8String> WithTopLevelMembers(std::string_view text, const std::vector<JsonMemberText>& members);
 
 // The string member name of object; empty when it is missing or not a string.

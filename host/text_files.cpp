@@ -32,6 +32,12 @@ Utf8String WideToUtf8(std::wstring_view text) {
     return bytes;
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+    // Only the size of the wide text is asked for: nothing is converted.
+    return bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                                                nullptr, 0) > 0;
+}
+
 DocumentRead ReadDocument(const WString& path, long long maxBytes) {
     FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.Valid()) {

@@ -14,6 +14,8 @@ constexpr long long MaxReadFileSize = 4194304;
 
 WString Utf8ToWide(std::string_view bytes);
 Utf8String WideToUtf8(std::wstring_view text);
+// Whether bytes are strict UTF-8.
+bool IsValidUtf8(std::string_view bytes);
 // The number in decimal digits. std::to_wstring would bring in the C
 // library's whole wide formatter for so little.
 WString DecimalText(unsigned long number);

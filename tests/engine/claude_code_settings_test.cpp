@@ -596,7 +596,12 @@ TEST_F(ClaudeCodeSettingsTest, StateFileThatCannotBeEditedIsLeftAndSaidSo) {
     const std::string json = "{\"primaryApiKey\": \"sk\", \"userID\": \"u1\"}";
     for (const std::string& bytes : {std::string("{\"primaryApiKey\": \"sk\", not json"),
                                     std::string("{\"primaryApiKey\": \"kh\xF3" "a\"}"),
-                                    std::string("[{\"primaryApiKey\": \"sk\"}]"), Utf16(json, false), Utf16(json, true)}) {
+                                    std::string("[{\"primaryApiKey\": \"sk\"}]"),
+                                    std::string("{\"primaryApiKey\": \"sk\", \"a\": {\"b\": [1}]}"),
+                                    std::string("{\"primaryApiKey\": \"sk\", \"a\": \"never closed}"),
+                                    std::string("{\"primaryApiKey\": \"sk\", \"a\": }"),
+                                    std::string("{\"primaryApiKey\": \"sk\"} {\"a\": 1}"), Utf16(json, false),
+                                    Utf16(json, true)}) {
         SCOPED_TRACE(bytes);
         prefix.MakeFile(state, bytes);
         const ClaudeCodeWriteResult result = ApplyClaudeCodeSettings(L"sk-bad-state", false);
