@@ -379,9 +379,24 @@ WString SaveBackup(const WString& path) {
 
 // Through advapi32, which is one of the system's known DLLs: bcrypt is not,
 // and a copy planted beside the program would be loaded in its place.
+namespace {
+
+HCRYPTPROV g_hashProvider = 0;
+INIT_ONCE g_hashProviderReady = INIT_ONCE_STATIC_INIT;
+
+// Acquiring a provider costs milliseconds, and an Apply hashes a dozen
+// values: one serves the whole run, kept until the process ends.
+BOOL CALLBACK AcquireHashProvider(INIT_ONCE*, void*, void**) {
+    if (!CryptAcquireContextW(&g_hashProvider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) g_hashProvider = 0;
+    return TRUE;
+}
+
+}  // namespace
+
 Utf8String Sha256Hex(std::string_view bytes) {
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return {};
+    InitOnceExecuteOnce(&g_hashProviderReady, AcquireHashProvider, nullptr, nullptr);
+    const HCRYPTPROV provider = g_hashProvider;
+    if (!provider) return {};
     HCRYPTHASH hash = 0;
     BYTE digest[32] = {};
     DWORD length = sizeof digest;
@@ -389,7 +404,6 @@ Utf8String Sha256Hex(std::string_view bytes) {
                         CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
                         CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0) && length == sizeof digest;
     if (hash) CryptDestroyHash(hash);
-    CryptReleaseContext(provider, 0);
     if (!hashed) return {};
     Utf8String hex;
     for (const BYTE byte : digest) {
