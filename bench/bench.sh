@@ -34,14 +34,13 @@ python3 bench/size_parts.py build/release-map/tarnwick.map
 echo "== under Wine on a virtual display"
 cmake/testbed.sh "$build" --virtual-display -- bench/measure.sh "$build"
 
-echo "== Apply under Wine: in the tests' prefix, then with Windows proxy auto-detect on, as in run.sh's"
+echo "== Apply under Wine, in the tests' prefix"
 apply() { wine "$build/bench/apply_bench.exe" "$@" 2>/dev/null | tr -d '\r'; }
 cmake/testbed.sh "$build" --helpers --virtual-display -- sh -c "$(declare -f apply); build=$build; apply --apply 0; apply --apply 500"
-connections='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections'
-cmake/testbed.sh "$build" --helpers --virtual-display -- sh -c "
-  wine reg add '$connections' /v DefaultConnectionSettings /t REG_BINARY /d 46000000000000000900000000000000000000000000000000000000 /f >/dev/null 2>&1
-  $(declare -f apply); build=$build; echo 'auto-detect on:'; apply --apply 0; apply --apply 500
-  wine reg add '$connections' /v DefaultConnectionSettings /t REG_BINARY /d 46000000000000000100000000000000000000000000000000000000 /f >/dev/null 2>&1"
+# run.sh's prefix keeps Windows' defaults, proxy auto-detect on among them.
+echo "== Apply under Wine, in the prefix that ./run.sh makes"
+mkdir -p build/app
+cmake/testbed.sh build/app --virtual-display -- sh -c "$(declare -f apply); build=$build; apply --apply 0; apply --apply 500"
 echo "== Claude Code's state file"
 cmake/testbed.sh "$build" --helpers --virtual-display -- sh -c "$(declare -f apply); build=$build; apply --state-file 100"
 echo "== the test suite"

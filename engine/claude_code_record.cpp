@@ -6,12 +6,6 @@ namespace {
 
 // No Apply writes a record of more than a few kilobytes.
 constexpr long long MaxRecordBytes = 1048576;
-constexpr std::string_view StoredKeyNames[] = {"primaryApiKey", "customApiKeyResponses"};
-
-bool IsRecordedName(const Utf8String& name) {
-    return std::find(std::begin(RecordedNames), std::end(RecordedNames), name) != std::end(RecordedNames);
-}
-
 bool IsStoredKeyName(const Utf8String& name) {
     return std::find(std::begin(StoredKeyNames), std::end(StoredKeyNames), name) != std::end(StoredKeyNames);
 }
@@ -57,6 +51,12 @@ bool ReadSecondForm(const JsonValue& document, ClaudeCodeRecord& record) {
 }
 
 }  // namespace
+
+bool IsRecordedName(std::string_view name) {
+    const Utf8String folded = AsciiLowerCase(Utf8String(name));
+    return std::any_of(std::begin(RecordedNames), std::end(RecordedNames),
+                       [&folded](std::string_view recorded) { return AsciiLowerCase(Utf8String(recorded)) == folded; });
+}
 
 ClaudeCodeRecord ReadRecord(const WString& path) {
     ClaudeCodeRecord record;

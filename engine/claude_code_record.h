@@ -23,6 +23,13 @@ inline constexpr std::string_view RecordedNames[] = {
 // record knows it only then.
 inline constexpr std::string_view ProxyName = "HTTPS_PROXY";
 inline constexpr std::string_view ApiKeyName = "ANTHROPIC_API_KEY";
+// Whether name is one of RecordedNames, as Windows compares environment
+// names: without case.
+bool IsRecordedName(std::string_view name);
+
+// The API-key entries of Claude Code's state file that would be sent in
+// place of ours; Apply takes them out, and the record keeps them.
+inline constexpr std::string_view StoredKeyNames[] = {"primaryApiKey", "customApiKeyResponses"};
 
 struct RecordEntry {
     // The value before the first Apply; none where there was none.

@@ -24,7 +24,6 @@ constexpr long long MaxStateFileBytes = 1LL << 30;
 // sends a write back to reading them, a few times at most.
 constexpr int WriteAttempts = 3;
 constexpr unsigned long RetryPauseMs = 100;
-const std::vector<std::string_view> StoredKeyNames = {"primaryApiKey", "customApiKeyResponses"};
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 using GatewayValues = std::vector<std::pair<Utf8String, Utf8String>>;
@@ -66,12 +65,6 @@ JsonValue* EnvMember(JsonValue& env, std::string_view name, Utf8String* actual =
         return &value;
     }
     return nullptr;
-}
-
-bool IsRecordedName(std::string_view name) {
-    const Utf8String folded = AsciiLowerCase(Utf8String(name));
-    return std::any_of(std::begin(RecordedNames), std::end(RecordedNames),
-                       [&folded](std::string_view recorded) { return AsciiLowerCase(Utf8String(recorded)) == folded; });
 }
 
 WString StateFilePath() {
@@ -256,7 +249,7 @@ Utf8String WidenedUtf16(std::string_view bytes, bool bigEndian) {
 }
 
 bool NamesStoredKey(std::string_view text) {
-    return std::any_of(StoredKeyNames.begin(), StoredKeyNames.end(), [text](std::string_view name) {
+    return std::any_of(std::begin(StoredKeyNames), std::end(StoredKeyNames), [text](std::string_view name) {
         return text.find('"' + Utf8String(name) + '"') != std::string_view::npos;
     });
 }

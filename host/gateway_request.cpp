@@ -5,7 +5,6 @@
 #include <winhttp.h>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -271,81 +270,57 @@ HttpExchange GetFromGateway(const WString& url, const std::vector<HttpHeader>& h
     return Send({L"GET", url, headers, {}, route, deadline, {}, maxAnswerBytes});
 }
 
-namespace {
-
 // A search for the proxy that PAC or auto-detect chooses, shared by the
-// thread that searches and the one that waits for it.
-struct RouteSearch {
+// thread that searches and those that wait for it.
+struct RouteLookup::Search {
     KernelHandle found{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     WString url;
     WString configUrl;
     bool autoDetect = false;
-    HttpRoute route;
-};
-
-void SearchRoute(void* context) {
-    RouteSearch& search = *static_cast<RouteSearch*>(context);
-    search.route = AutomaticRoute(search.url, search.configUrl.empty() ? nullptr : search.configUrl.c_str(),
-                                  search.autoDetect);
-    SetEvent(search.found.Get());
-}
-
-// What PAC or auto-detect chooses, if they answer within waitMs. A search
-// that takes longer goes on alone and its answer is dropped.
-std::optional<HttpRoute> SearchedRoute(const WString& url, const WString& configUrl, bool autoDetect,
-                                       unsigned long waitMs) {
-    auto search = std::make_shared<RouteSearch>();
-    search->url = url;
-    search->configUrl = configUrl;
-    search->autoDetect = autoDetect;
-    StartDetached(SearchRoute, search);
-    if (WaitForSingleObject(search->found.Get(), waitMs) != WAIT_OBJECT_0) return std::nullopt;
-    return search->route;
-}
-
-}  // namespace
-
-HttpRoute WindowsRouteFor(const WString& url, unsigned long waitMs) {
-    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
-    if (!Api() || !api.userProxyConfig(&config)) return {};
-    const WString configUrl = TakeGlobalText(config.lpszAutoConfigUrl);
-    HttpRoute fixed{TakeGlobalText(config.lpszProxy), TakeGlobalText(config.lpszProxyBypass)};
-    if (config.fAutoDetect || !configUrl.empty()) {
-        const std::optional<HttpRoute> chosen = SearchedRoute(url, configUrl, config.fAutoDetect, waitMs);
-        if (chosen && !chosen->proxy.empty()) return *chosen;
-    }
-    return fixed;
-}
-
-struct RouteLookup::Search {
-    KernelHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    WString url;
-    unsigned long waitMs = 0;
-    HttpRoute route;
+    ULONGLONG deadline = 0;
+    // What stands when PAC and auto-detect choose nothing in time.
+    HttpRoute fixed;
+    HttpRoute chosen;
 };
 
 namespace {
 
-void LookUpRoute(void* context) {
+void SearchRoute(void* context) {
     RouteLookup::Search& search = *static_cast<RouteLookup::Search*>(context);
-    search.route = WindowsRouteFor(search.url, search.waitMs);
-    SetEvent(search.done.Get());
+    search.chosen = AutomaticRoute(search.url, search.configUrl.empty() ? nullptr : search.configUrl.c_str(),
+                                   search.autoDetect);
+    SetEvent(search.found.Get());
 }
 
 }  // namespace
 
 RouteLookup::RouteLookup(const WString& url, unsigned long waitMs) : search_(std::make_shared<Search>()) {
     search_->url = url;
-    search_->waitMs = waitMs;
-    StartDetached(LookUpRoute, search_);
+    search_->deadline = GetTickCount64() + waitMs;
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+    if (Api() && api.userProxyConfig(&config)) {
+        search_->configUrl = TakeGlobalText(config.lpszAutoConfigUrl);
+        search_->autoDetect = config.fAutoDetect;
+        search_->fixed = {TakeGlobalText(config.lpszProxy), TakeGlobalText(config.lpszProxyBypass)};
+    }
+    if (search_->autoDetect || !search_->configUrl.empty()) {
+        // A search that outlives its time goes on alone, and its answer is dropped.
+        StartDetached(SearchRoute, search_);
+    } else {
+        SetEvent(search_->found.Get());
+    }
 }
 
 HttpRoute RouteLookup::Route() const {
-    // The lookup ends by its own time; the margin is for reading the settings.
-    constexpr unsigned long SettingsReadMs = 2000;
-    if (WaitForSingleObject(search_->done.Get(), search_->waitMs + SettingsReadMs) != WAIT_OBJECT_0) return {};
-    return search_->route;
+    const ULONGLONG now = GetTickCount64();
+    const DWORD left = now >= search_->deadline ? 0 : static_cast<DWORD>(search_->deadline - now);
+    if (WaitForSingleObject(search_->found.Get(), left) == WAIT_OBJECT_0 && !search_->chosen.proxy.empty()) {
+        return search_->chosen;
+    }
+    return search_->fixed;
 }
+
+HttpRoute WindowsRouteFor(const WString& url, unsigned long waitMs) { return RouteLookup(url, waitMs).Route(); }
 
 namespace {
 

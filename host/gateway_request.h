@@ -50,13 +50,13 @@ HttpExchange GetFromGateway(const WString& url, const std::vector<HttpHeader>& h
 // minute to say so, and the fixed proxy (or none) stands then.
 HttpRoute WindowsRouteFor(const WString& url, unsigned long waitMs);
 
-// WindowsRouteFor on a thread of its own from the start, so that the
-// search for a PAC or auto-detected proxy overlaps other waits. Copies
-// share the one lookup.
+// WindowsRouteFor begun now, its search for a PAC or auto-detected proxy on
+// a thread of its own, so that it overlaps other waits. Copies share the
+// one lookup, and its time counts from its start.
 class RouteLookup {
 public:
     RouteLookup(const WString& url, unsigned long waitMs);
-    // Waits for the lookup, which ends by its own time, and gives its route.
+    // The route, once the search has answered or its time has run out.
     HttpRoute Route() const;
 
     struct Search;

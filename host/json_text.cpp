@@ -176,22 +176,17 @@ size_t ValueEnd(std::string_view text, size_t at) {
     return closers.empty() && at > start ? at : std::string_view::npos;
 }
 
-// The top-level members of one object, in order, and where its closing
-// brace stands. Nothing when the text is not an object made of members.
-struct ObjectOutline {
+// The top-level members of one object, in order. Nothing when the text is
+// not an object made of members.
+std::optional<std::vector<MemberSpan>> OutlineOf(std::string_view text) {
     std::vector<MemberSpan> members;
-    size_t close = 0;
-};
-
-std::optional<ObjectOutline> OutlineOf(std::string_view text) {
-    ObjectOutline outline;
     size_t at = SkipSpace(text, 0);
     if (at == text.size() || text[at] != '{') return std::nullopt;
     for (++at;; ++at) {
         MemberSpan member{at, SkipSpace(text, at), 0, 0};
         if (member.name == text.size() || text[member.name] != '"') {
             // Only an empty object closes where a member would start.
-            if (!outline.members.empty()) return std::nullopt;
+            if (!members.empty()) return std::nullopt;
             at = member.name;
             break;
         }
@@ -202,20 +197,19 @@ std::optional<ObjectOutline> OutlineOf(std::string_view text) {
         member.value = SkipSpace(text, colon + 1);
         member.end = ValueEnd(text, member.value);
         if (member.end == std::string_view::npos) return std::nullopt;
-        outline.members.push_back(member);
+        members.push_back(member);
         at = SkipSpace(text, member.end);
         if (at == text.size() || text[at] != ',') break;
     }
     if (at == text.size() || text[at] != '}' || SkipSpace(text, at + 1) != text.size()) return std::nullopt;
-    outline.close = at;
-    return outline;
+    return members;
 }
 
 // The top-level members of the object that text holds; none when it holds
 // no object made of members.
 std::vector<MemberSpan> TopLevelMembers(std::string_view text) {
-    std::optional<ObjectOutline> outline = OutlineOf(text);
-    return outline ? std::move(outline->members) : std::vector<MemberSpan>{};
+    std::optional<std::vector<MemberSpan>> members = OutlineOf(text);
+    return members ? std::move(*members) : std::vector<MemberSpan>{};
 }
 
 Utf8String ParsedName(std::string_view text, const MemberSpan& member) {
@@ -310,7 +304,7 @@ Utf8String EditedJsonText(std::string_view text, const JsonValue& edited, bool n
 
 namespace {
 
-bool IsOneOf(const Utf8String& name, const std::vector<std::string_view>& names) {
+bool IsOneOf(const Utf8String& name, std::span<const std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -321,22 +315,22 @@ namespace {
 // A large object's outline: its text as strict UTF-8, and its top level as
 // JSON's grammar shapes it. Values are bounded, not read: a tree, or even a
 // full parse, of a file of a hundred megabytes costs more than the edit.
-std::optional<ObjectOutline> LargeObjectOutline(std::string_view text) {
+std::optional<std::vector<MemberSpan>> LargeObjectOutline(std::string_view text) {
     if (!IsValidUtf8(text)) return std::nullopt;
     return OutlineOf(text);
 }
 
 }  // namespace
 
-std::optional<JsonMembersTaken> TakeTopLevelMembers(std::string_view text, const std::vector<std::string_view>& names) {
-    const std::optional<ObjectOutline> outline = LargeObjectOutline(text);
+std::optional<JsonMembersTaken> TakeTopLevelMembers(std::string_view text, std::span<const std::string_view> names) {
+    const std::optional<std::vector<MemberSpan>> outline = LargeObjectOutline(text);
     if (!outline) return std::nullopt;
     JsonMembersTaken result;
-    if (outline->members.empty()) {
+    if (outline->empty()) {
         result.kept = text;
         return result;
     }
-    const std::vector<MemberSpan>& members = outline->members;
+    const std::vector<MemberSpan>& members = *outline;
     result.kept.reserve(text.size());
     result.kept.append(text.substr(0, members.front().lead));
     size_t spaceFrom = members.front().lead;
@@ -362,20 +356,20 @@ std::optional<JsonMembersTaken> TakeTopLevelMembers(std::string_view text, const
 }
 
 std::optional<Utf8String> WithTopLevelMembers(std::string_view text, const std::vector<JsonMemberText>& members) {
-    const std::optional<ObjectOutline> outline = LargeObjectOutline(text);
+    const std::optional<std::vector<MemberSpan>> outline = LargeObjectOutline(text);
     if (!outline) return std::nullopt;
     // After the last member, or just inside the brace of an empty object.
-    const size_t at = outline->members.empty() ? text.find('{') + 1 : outline->members.back().end;
+    const size_t at = outline->empty() ? text.find('{') + 1 : outline->back().end;
     Utf8String added;
     for (const JsonMemberText& member : members) {
-        if (!added.empty() || !outline->members.empty()) added += ',';
+        if (!added.empty() || !outline->empty()) added += ',';
         added += "\n  " + JsonValue(member.name).dump(-1, ' ', false, JsonValue::error_handler_t::replace) + ": " +
                  member.value;
     }
     return Utf8String(text.substr(0, at)) + added + Utf8String(text.substr(at));
 }
 
-bool HasTopLevelMember(std::string_view text, const std::vector<std::string_view>& names) {
+bool HasTopLevelMember(std::string_view text, std::span<const std::string_view> names) {
     for (const MemberSpan& member : TopLevelMembers(text)) {
         if (IsOneOf(ParsedName(text, member), names)) return true;
     }

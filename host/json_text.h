@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -62,9 +63,9 @@ struct JsonMembersTaken {
     Utf8String kept;
     std::vector<JsonMemberText> taken;
 };
-std::optional<JsonMembersTaken> TakeTopLevelMembers(std::string_view text, const std::vector<std::string_view>& names);
+std::optional<JsonMembersTaken> TakeTopLevelMembers(std::string_view text, std::span<const std::string_view> names);
 // Whether the object names one of names at its top level.
-bool HasTopLevelMember(std::string_view text, const std::vector<std::string_view>& names);
+bool HasTopLevelMember(std::string_view text, std::span<const std::string_view> names);
 // The object's text with members added after its last one, each on a line
 // of its own; every other byte stays. Nothing when text is not one object
 // made of members, checked as TakeTopLevelMembers does.

@@ -452,10 +452,15 @@ TEST_F(ClaudeCodeSettingsTest, ASettingsFileThatKeepsChangingIsLeftToItsWriter) 
     prefix.MakeFile(settings, "{\"counter\": 0, \"env\": {}}");
     std::atomic<bool> done{false};
     std::atomic<int> last{0};
+    // In place, as Claude Code writes it, over and over.
     std::thread claudeCode([&] {
         for (int i = 1; !done; ++i) {
-            if (WriteUtf8File(settings, "{\"counter\": " + std::to_string(i) + ", \"env\": {}}")) last = i;
-            Sleep(5);
+            FileHandle file(CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr));
+            const std::string changed = "{\"counter\": " + std::to_string(i) + ", \"env\": {}}";
+            DWORD written = 0;
+            if (file.Valid() && WriteFile(file.Get(), changed.data(), static_cast<DWORD>(changed.size()), &written, nullptr)) {
+                last = i;
+            }
         }
     });
     const ClaudeCodeWriteResult result = ApplyClaudeCodeSettings(L"sk-never-still", false);
