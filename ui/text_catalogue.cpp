@@ -293,11 +293,26 @@ WString g_widened[CatalogueSize][2];
 }  // namespace
 
 WString UiTextWith(const char* key, const WString& first, const WString& second) {
-    WString filled = UiText(key);
-    for (const auto& [mark, value] : {std::pair<const wchar_t*, const WString&>{L"%1", first}, {L"%2", second}}) {
-        if (const size_t at = filled.find(mark); at != WString::npos) filled.replace(at, 2, value);
+    // One pass: every mark is filled, and a value that holds a mark itself
+    // stays as it is.
+    const std::wstring_view text = UiText(key);
+    WString filled;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const wchar_t next = at + 1 < text.size() ? text[at + 1] : L'\0';
+        if (text[at] == L'%' && (next == L'1' || next == L'2')) {
+            filled += next == L'1' ? first : second;
+            ++at;
+        } else {
+            filled += text[at];
+        }
     }
     return filled;
+}
+
+std::vector<const char*> CatalogueKeys() {
+    std::vector<const char*> keys;
+    for (const auto& entry : Catalogue) keys.push_back(entry.key);
+    return keys;
 }
 
 const wchar_t* UiText(const char* key) {

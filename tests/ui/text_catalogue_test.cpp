@@ -1,6 +1,7 @@
 #include "ui/text_catalogue.h"
 
 #include "engine/gateway_profile.h"
+#include "support/test_support.h"
 #include "ui/window_state.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,22 @@ TEST_F(TextCatalogueTest, UnknownKeysGiveEmptyTextNeverNull) {
         ASSERT_NE(UiText(key), nullptr);
         EXPECT_EQ(In(1, key), L"");
         EXPECT_EQ(In(0, key), L"");
+    }
+}
+
+// Every mark of every text is filled, in both languages: a text shown with
+// a "%" left in it reads as a fault. Values are made apart from every word
+// of the catalogue, so that a mark left over cannot pass for one.
+TEST_F(TextCatalogueTest, EveryMarkIsFilledInBothLanguages) {
+    for (const char* key : CatalogueKeys()) {
+        for (const BYTE language : {BYTE{0}, BYTE{1}}) {
+            SCOPED_TRACE(std::string(key) + (language ? " (vi)" : " (en)"));
+            g_state.UiLanguage = language;
+            const WString filled = UiTextWith(key, L"\u2460", L"\u2461");
+            EXPECT_EQ(filled.find(L'%'), WString::npos) << Narrow(filled);
+            const WString text = UiText(key);
+            EXPECT_EQ(filled.find(L"\u2460") != WString::npos, text.find(L"%1") != WString::npos);
+        }
     }
 }
 
