@@ -154,6 +154,9 @@ NewEntries EntriesToRecord(const ClaudeCodeRecord& record, JsonValue* env, const
             entry.original = known->second.original;
         } else if (!earlierName && member) {
             entry.original = *member;
+        } else if (!member && known != record.entries.end()) {
+            // Ours taken out by hand: the user's own value is still owed.
+            entry.original = known->second.original;
         }
         if (const Utf8String* value = ValueFor(values, name)) entry.written = Fingerprint(*value);
         // What stands now, while it is ours: the record names it until the
@@ -273,8 +276,8 @@ enum class StoredKeys { None, Taken, Left, Changed };
 
 // Takes the stored API-key entries out of Claude Code's state file, every
 // other byte kept, unless Claude Code changed the file since it was read.
-// With entries, the record keeps what is taken first, for Reset to give back.
-StoredKeys TakeStoredKeys(const NewEntries* entries) {
+// The record keeps what is taken first, for Reset to give back.
+StoredKeys TakeStoredKeys(const NewEntries& entries) {
     for (int attempt = 0; attempt < WriteAttempts; ++attempt) {
         StateFile state = ReadStateFile();
         if (!state.namesStoredKey) return StoredKeys::None;
@@ -283,7 +286,7 @@ StoredKeys TakeStoredKeys(const NewEntries* entries) {
         if (!taken) return StoredKeys::Left;
         // The names stand only below the top level: nothing of the kind to take.
         if (taken->taken.empty()) return StoredKeys::None;
-        if (entries && !WriteRecord(ClaudeCodeRecordPath(), *entries, false, taken->taken)) return StoredKeys::Left;
+        if (!WriteRecord(ClaudeCodeRecordPath(), entries, false, taken->taken)) return StoredKeys::Left;
         if (state.read.byteOrderMark) taken->kept.insert(0, ByteOrderMark);
         switch (ReplaceUnchangedFile(StateFilePath(), taken->kept, state.read)) {
             case SwapOutcome::Swapped: return StoredKeys::Taken;
@@ -318,7 +321,7 @@ ClaudeCodeWriteResult WriteSettings(const WString& key, const WString& proxy) {
     result.outcome = write.outcome;
     if (result.outcome != ClaudeCodeWrite::Written) return result;
     // The stored API key would be sent in place of ours.
-    const StoredKeys stored = TakeStoredKeys(&write.entries);
+    const StoredKeys stored = TakeStoredKeys(write.entries);
     result.storedKeyLeft = stored == StoredKeys::Left || stored == StoredKeys::Changed;
     return result;
 }
@@ -448,14 +451,11 @@ ClaudeCodeClean CleanClaudeCodeSettings(const std::vector<Utf8String>& desktopTo
     const WString recordPath = ClaudeCodeRecordPath();
     const ClaudeCodeRecord record = ReadRecord(recordPath);
     std::optional<std::vector<Utf8String>> allowed = RestoreSettings(settings, record, desktopTokens);
-    // The user's own stored key comes back where Apply took one; otherwise
-    // none stays that Claude Code would send in place of the settings.
-    bool storedOwed = false;
-    if (record.state == RecordState::Readable && !record.stored.empty()) {
-        storedOwed = !RestoreStoredKeys(record.stored);
-    } else {
-        TakeStoredKeys(nullptr);
-    }
+    // The user's own stored key comes back where Apply took one. A key that
+    // no record names was never taken by Apply: it is the user's, and the
+    // file stays byte for byte.
+    const bool storedOwed =
+        record.state == RecordState::Readable && !record.stored.empty() && !RestoreStoredKeys(record.stored);
     if (!allowed) {
         // Nothing could be taken out or put back: the record keeps the originals.
         if (HoldsGatewayEntries({}) || (record.state == RecordState::Readable && OriginalsPending(record))) {

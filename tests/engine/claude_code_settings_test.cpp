@@ -374,6 +374,10 @@ TEST_F(ApplyResetSequenceTest, ResetGivesBackWhatWasTheUsersAndLeavesNothingOfOu
          {ApplyKey("sk-A"), Lock(), FailedApply("sk-B"), Unlock(), Reset()}, Json::object()},
         {"and never makes it the user's original", "",
          {ApplyKey("sk-A"), Lock(), FailedApply("sk-B"), Unlock(), ApplyKey("sk-C"), Reset()}, Json::object()},
+        {"a value the user removed by hand is still given back after a later Apply",
+         "{\"env\": {\"ANTHROPIC_BASE_URL\": \"" + corp + "\"}}",
+         {ApplyKey("sk-A"), RemoveByHand("ANTHROPIC_BASE_URL"), ApplyKey("sk-B"), Reset()},
+         Json({{"ANTHROPIC_BASE_URL", corp}})},
         {"the user's own token comes back after they removed ours by hand",
          "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-user-token\"}}",
          {ApplyKey("sk-A"), RemoveByHand("ANTHROPIC_AUTH_TOKEN"), Reset()},
@@ -422,32 +426,9 @@ TEST_F(ApplyResetSequenceTest, ResetGivesBackWhatWasTheUsersAndLeavesNothingOfOu
     }
 }
 
-// Claude Code writes its settings itself. A change it makes while Apply has
-// read them and not yet replaced them (the record then says what is about
-// to be written) is never overwritten blind.
-TEST_F(ClaudeCodeSettingsTest, AChangeMadeWhileApplyWritesIsNeverLost) {
-    const WString record = folder + L"\\tarnwick-originals.json";
-    prefix.MakeFile(settings, "{\"counter\": 0, \"env\": {}}");
-    std::atomic<bool> done{false};
-    // In place, as Claude Code writes it, the moment the record says what
-    // Apply is about to write.
-    std::thread claudeCode([&] {
-        while (!done && ReadRawFile(record).find("\"pending\"") == std::string::npos) {
-        }
-        if (done) return;
-        FileHandle file(CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr));
-        const std::string changed = "{\"counter\": 1, \"env\": {}}";
-        DWORD written = 0;
-        WriteFile(file.Get(), changed.data(), static_cast<DWORD>(changed.size()), &written, nullptr);
-    });
-    const ClaudeCodeWriteResult result = ApplyClaudeCodeSettings(L"sk-meanwhile", false);
-    done = true;
-    claudeCode.join();
-    EXPECT_EQ(result.outcome, ClaudeCodeWrite::Written);
-    EXPECT_EQ(Parsed(settings)["counter"], 1) << "the other program's change was written over";
-}
-
-// One that keeps changing them makes Apply give up, its changes standing.
+// Claude Code writes its settings itself, in place: one that keeps
+// changing them while Apply writes makes Apply give up, its changes standing.
+// (That a change made once is found, and read again, is the file helpers'.)
 TEST_F(ClaudeCodeSettingsTest, ASettingsFileThatKeepsChangingIsLeftToItsWriter) {
     prefix.MakeFile(settings, "{\"counter\": 0, \"env\": {}}");
     std::atomic<bool> done{false};
@@ -488,10 +469,10 @@ TEST_F(ApplyResetSequenceTest, TheUsersStoredKeyComesBackOnReset) {
 
     prefix.MakeFile(state, before);
     Run(ApplyKey("sk-A"));
-    prefix.MakeFile(state, "{\"userID\": \"u1\", \"primaryApiKey\": \"sk-new-login\"}");
+    const std::string since = "{\"userID\": \"u1\", \"primaryApiKey\": \"sk-new-login\"}";
+    prefix.MakeFile(state, since);
     Run(Reset());
-    EXPECT_EQ(Parsed(state), ParseJson("{\"userID\": \"u1\", \"primaryApiKey\": \"sk-new-login\"}"))
-        << "the key the user stored since is theirs";
+    EXPECT_EQ(ReadRawFile(state), since) << "the key the user stored since is theirs";
 }
 
 TEST_F(ClaudeCodeSettingsTest, EmptySettingsFileIsSimplyReplaced) {
@@ -674,11 +655,12 @@ TEST_F(ClaudeCodeSettingsTest, WithNoRecordOnlyWhatIsRecognisablyOursGoes) {
         SCOPED_TRACE(row.name);
         RemoveTree(folder);
         prefix.MakeFile(settings, Json({{"theme", "dark"}, {"env", row.env}}).dump());
-        prefix.MakeFile(state, "{\"primaryApiKey\": \"sk\", \"userID\": \"u1\"}");
+        const std::string stored = "{\"primaryApiKey\": \"sk\", \"userID\": \"u1\"}";
+        prefix.MakeFile(state, stored);
         EXPECT_EQ(CleanClaudeCodeSettings(row.desktopTokens), ClaudeCodeClean::Clean);
         EXPECT_EQ(StringMember(Parsed(settings), "theme"), "dark");
         EXPECT_EQ(Env(), row.left);
-        EXPECT_EQ(MemberNames(Parsed(state)), std::vector<std::string>{"userID"});
+        EXPECT_EQ(ReadRawFile(state), stored) << "a stored key that Apply never took is the user's";
     }
 }
 
