@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class TextFilesTest : public ::testing::Test {
@@ -93,6 +95,35 @@ TEST_F(TextFilesTest, WriteLeavesNoNewFileBehindWhenItFails) {
     }
     EXPECT_EQ(ReadRawFile(file), "kept");
     EXPECT_EQ(FindFileNames(folder + L"\\*").size(), 1u) << "the new file was removed again";
+}
+
+// What another program wrote after the read is never written over: the
+// file is compared once the new content stands beside it.
+TEST_F(TextFilesTest, ReplaceUnchangedFileLeavesAChangeMadeSinceTheRead) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // no value: no file when read
+        std::optional<std::string> since;   // what another program left since; no value: nothing changed
+        SwapOutcome outcome;
+    } cases[] = {
+        {"unchanged", "{\"a\": 1}", std::nullopt, SwapOutcome::Swapped},
+        {"changed since", "{\"a\": 1}", "{\"a\": 2}", SwapOutcome::Changed},
+        {"same length, other bytes", "{\"a\": 1}", "{\"a\": 3}", SwapOutcome::Changed},
+        {"a byte-order mark added", "{\"a\": 1}", "\xEF\xBB\xBF{\"a\": 1}", SwapOutcome::Changed},
+        {"missing, still missing", std::nullopt, std::nullopt, SwapOutcome::Swapped},
+        {"missing, then made", std::nullopt, "{}", SwapOutcome::Changed},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        DeleteFileW(file.c_str());
+        if (row.before) prefix.MakeFile(file, *row.before);
+        const DocumentRead read = ReadDocument(file);
+        if (row.since) prefix.MakeFile(file, *row.since);
+        EXPECT_EQ(ReplaceUnchangedFile(file, "ours", read), row.outcome);
+        const std::string expected = row.outcome == SwapOutcome::Swapped ? "ours" : *row.since;
+        EXPECT_EQ(ReadRawFile(file), expected);
+        EXPECT_EQ(FindFileNames(folder + L"\\*").size(), 1u) << "a new file stayed behind";
+    }
 }
 
 TEST_F(TextFilesTest, ReadDocumentTellsMissingHeldAndUnreadable) {
