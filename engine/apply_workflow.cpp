@@ -129,6 +129,19 @@ void TellHalfDone(UserDialog& dialog, Answer answer, AnswerKind kind, MessagePro
 
 }  // namespace
 
+bool RemoveStaleSwapFilesOfApply(const RootList& roots) {
+    bool allGone = RemoveStaleClaudeCodeSwapFiles();
+    for (const WString& root : roots) {
+        for (const WString& path : {ProfilePath(root), MetaPath(root), StatePath(root)}) allGone &= RemoveStaleSwapFiles(path);
+    }
+    const DeveloperSettingsPaths list = CollectDeveloperSettingsPaths();
+    for (int i = 0; i < list.count; ++i) {
+        allGone &= RemoveStaleSwapFiles(list.paths[i]);
+        allGone &= RemoveStaleSwapFiles(DevToolsRecordPath(list.paths[i]));
+    }
+    return allGone;
+}
+
 bool AnyRootCompleted(const RootList& roots) {
     for (const WString& root : roots) {
         if (!StateFileKey(root).empty()) return true;
@@ -227,6 +240,7 @@ void RunApply(UserDialog& dialog, const WString& typed) {
 
     RootList roots;
     FindConfigRoots(roots);
+    RemoveStaleSwapFilesOfApply(roots);
     // An update only where an earlier Apply got to its end.
     const bool isUpdate = AnyRootCompleted(roots);
 

@@ -522,3 +522,11 @@ WString FindSettingsBackupHoldingOurValues(const std::vector<Utf8String>& tokens
     }
     return {};
 }
+
+bool RemoveStaleClaudeCodeSwapFiles() {
+    bool allGone = true;
+    for (const WString& path : {ClaudeCodeSettingsPath(), ClaudeCodeRecordPath(), StateFilePath()}) {
+        if (!path.empty()) allGone &= RemoveStaleSwapFiles(path);
+    }
+    return allGone;
+}

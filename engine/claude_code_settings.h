@@ -83,6 +83,10 @@ enum class ClaudeCodeClean {
 // held, which tell our token from the user's where no record says.
 ClaudeCodeClean CleanClaudeCodeSettings(const std::vector<Utf8String>& desktopTokens = {});
 
+// New files beside Claude Code's that a stopped write left, key and all,
+// deleted; false when one could not be.
+bool RemoveStaleClaudeCodeSwapFiles();
+
 // %USERPROFILE%\.claude\settings.json, as Claude Code finds it.
 WString ClaudeCodeSettingsPath();
 // The record of what Apply did to each gateway name, beside the settings.

@@ -89,7 +89,8 @@ void RunReset(UserDialog& dialog) {
     const bool applied = AppliedHere(roots);
     const std::vector<Utf8String> desktopTokens = DesktopKeyFingerprints(roots);
     Answer left(AnswerKind::ResetValuesLeft);
-    bool rootsClean = true;
+    // A stopped write may have left the key beside a file of ours.
+    bool rootsClean = RemoveStaleSwapFilesOfApply(roots);
     for (const WString& root : roots) rootsClean &= RemoveRootFiles(root, left.desktopBackups, left.heldFiles);
     if (!rootsClean) {
         // Claude Code keeps ours, and the record the user's own values, for

@@ -180,6 +180,47 @@ TEST(WithoutPowerShell, ApplyAndResetAreDoneWhole) {
     EXPECT_EQ(FindFileNames(prefix.temp + L"\\*"), temporary) << "something was left in the temporary folder";
 }
 
+// A write stopped before its swap (a crash, a logoff) leaves its new file,
+// key and all, beside the file it was for: the next Apply or Reset takes it
+// away, and only files of that exact form.
+TEST(StaleSwapFiles, TheNextApplyOrResetRemovesThem) {
+    PrefixFixture prefix;
+    prefix.TrackApplyWrites();
+    const WString settings = prefix.Track(prefix.profile + L"\\.claude") + L"\\settings.json";
+    const WString classic = prefix.local + L"\\Claude-3p";
+    FakeGateway gateway(Models());
+    const WString name = L".twk-0123456789abcdef0123456789abcdef.tmp";
+    for (const Action action : {Action::Apply, Action::Reset}) {
+        SCOPED_TRACE(action == Action::Apply ? "Apply" : "Reset");
+        const std::vector<WString> stale = {settings + name, prefix.profile + L"\\.claude.json" + name,
+                                            ProfilePath(classic) + name};
+        for (const WString& path : stale) prefix.MakeFile(path, "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-stopped\"}}");
+        const WString notOurs = prefix.MakeFile(settings + L".twk-notours.tmp", "{}");
+        ScriptedDialog dialog({true}, BusyStep::None);
+        if (action == Action::Apply) {
+            RunApply(dialog, L"sk-after-a-stop-01");
+        } else {
+            RunReset(dialog);
+        }
+        for (const WString& path : stale) EXPECT_FALSE(PathExists(path)) << Narrow(path);
+        EXPECT_TRUE(PathExists(notOurs)) << "a file of another form is not ours to delete";
+    }
+}
+
+TEST(StaleSwapFiles, OneThatCannotBeDeletedKeepsResetFromSayingDone) {
+    PrefixFixture prefix;
+    prefix.TrackApplyWrites();
+    const WString settings = prefix.Track(prefix.profile + L"\\.claude") + L"\\settings.json";
+    const WString stale = prefix.MakeFile(settings + L".twk-0123456789abcdef0123456789abcdef.tmp",
+                                          "{\"env\": {\"ANTHROPIC_AUTH_TOKEN\": \"sk-stopped\"}}");
+    FileHandle held(CreateFileW(stale.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
+    ScriptedDialog dialog({true}, BusyStep::None);
+    RunReset(dialog);
+    ASSERT_EQ(dialog.told.size(), 1u);
+    EXPECT_EQ(dialog.told[0].kind, AnswerKind::ResetValuesLeft);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sequences, WorkflowSequenceTest, ::testing::ValuesIn(Sequences),
                          [](const ::testing::TestParamInfo<Sequence>& info) {
                              std::string name;
