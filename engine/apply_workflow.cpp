@@ -129,17 +129,21 @@ void TellHalfDone(UserDialog& dialog, Answer answer, AnswerKind kind, MessagePro
 
 }  // namespace
 
-bool RemoveStaleSwapFilesOfApply(const RootList& roots) {
-    bool allGone = RemoveStaleClaudeCodeSwapFiles();
+std::vector<WString> RemoveStaleSwapFilesOfApply(const RootList& roots) {
+    std::vector<WString> paths;
     for (const WString& root : roots) {
-        for (const WString& path : {ProfilePath(root), MetaPath(root), StatePath(root)}) allGone &= RemoveStaleSwapFiles(path);
+        for (const WString& path : {ProfilePath(root), MetaPath(root), StatePath(root)}) paths.push_back(path);
     }
     const DeveloperSettingsPaths list = CollectDeveloperSettingsPaths();
     for (int i = 0; i < list.count; ++i) {
-        allGone &= RemoveStaleSwapFiles(list.paths[i]);
-        allGone &= RemoveStaleSwapFiles(DevToolsRecordPath(list.paths[i]));
+        paths.push_back(list.paths[i]);
+        paths.push_back(DevToolsRecordPath(list.paths[i]));
     }
-    return allGone;
+    std::vector<WString> left = RemoveStaleClaudeCodeSwapFiles();
+    for (const WString& path : paths) {
+        for (WString& file : RemoveStaleSwapFiles(path)) left.push_back(std::move(file));
+    }
+    return left;
 }
 
 bool AnyRootCompleted(const RootList& roots) {

@@ -16,8 +16,8 @@ void RunApply(UserDialog& dialog, const WString& typed);
 
 // Steps of the Apply, in the order it takes them.
 // Deletes what a stopped write of an earlier Apply left beside the files
-// it writes (they may hold a key); false when one could not be deleted.
-bool RemoveStaleSwapFilesOfApply(const RootList& roots);
+// it writes (they may hold a key); those that could not be deleted.
+std::vector<WString> RemoveStaleSwapFilesOfApply(const RootList& roots);
 // Whether an earlier Apply got to its end in some root: it wrote the state
 // file last.
 bool AnyRootCompleted(const RootList& roots);

@@ -327,24 +327,30 @@ ClaudeCodeWriteResult WriteSettings(const WString& key, const WString& proxy) {
 }
 
 
-// Whether the settings may still hand Claude Code a gateway entry other
+// The gateway entries that the settings may still hand Claude Code, other
 // than those allowed (the user's own, by exact name). A file that cannot be
-// read as JSON is searched as text, so that it still counts.
-bool HoldsGatewayEntries(const std::vector<Utf8String>& allowed) {
+// read as JSON is searched as text, so that it still counts; one that
+// cannot be read at all holds every name for all that is known.
+std::vector<Utf8String> GatewayEntriesLeft(const std::vector<Utf8String>& allowed) {
+    std::vector<Utf8String> left;
     const DocumentRead read = ReadDocument(ClaudeCodeSettingsPath(), MaxSettingsBytes);
-    if (read.outcome == ReadOutcome::Missing) return false;
-    if (read.outcome != ReadOutcome::Read) return true;
+    if (read.outcome == ReadOutcome::Missing) return left;
     const JsonNameScan names = ScanJsonNames(read.text, "env");
-    if (names.object) {
-        return std::any_of(names.below.begin(), names.below.end(), [&allowed](const Utf8String& name) {
-            return IsRecordedName(name) && !Contains(allowed, name);
-        });
+    if (read.outcome == ReadOutcome::Read && names.object) {
+        for (const Utf8String& name : names.below) {
+            if (IsRecordedName(name) && !Contains(allowed, name)) left.push_back(name);
+        }
+        return left;
     }
     const Utf8String text = AsciiLowerCase(read.text);
-    return std::any_of(std::begin(RecordedNames), std::end(RecordedNames), [&](std::string_view name) {
-        return !Contains(allowed, name) && text.find('"' + AsciiLowerCase(Utf8String(name)) + '"') != Utf8String::npos;
-    });
+    for (const std::string_view name : RecordedNames) {
+        const bool named = text.find('"' + AsciiLowerCase(Utf8String(name)) + '"') != Utf8String::npos;
+        if (!Contains(allowed, name) && (named || read.outcome != ReadOutcome::Read)) left.push_back(Utf8String(name));
+    }
+    return left;
 }
+
+bool HoldsGatewayEntries(const std::vector<Utf8String>& allowed) { return !GatewayEntriesLeft(allowed).empty(); }
 
 // Without a record that can be read, a value counts as ours only when it
 // is what Apply writes; the switches, which the user may set alike, only
@@ -445,7 +451,17 @@ std::vector<WString> RemoveExtensionStorage() {
     return left;
 }
 
-ClaudeCodeClean CleanClaudeCodeSettings(const std::vector<Utf8String>& desktopTokens) {
+namespace {
+
+std::vector<WString> Widened(const std::vector<Utf8String>& names) {
+    std::vector<WString> wide;
+    for (const Utf8String& name : names) wide.push_back(Utf8ToWide(name));
+    return wide;
+}
+
+}  // namespace
+
+ClaudeCodeClean CleanClaudeCodeSettings(const std::vector<Utf8String>& desktopTokens, std::vector<LeftBehind>* left) {
     const SettingsFile settings = ReadSettings();
     if (settings.ambiguous) return ClaudeCodeClean::Refused;
     const WString recordPath = ClaudeCodeRecordPath();
@@ -463,7 +479,12 @@ ClaudeCodeClean CleanClaudeCodeSettings(const std::vector<Utf8String>& desktopTo
         }
         allowed.emplace();
     }
-    if (HoldsGatewayEntries(*allowed) || storedOwed) return ClaudeCodeClean::ValuesLeft;
+    const std::vector<Utf8String> entriesLeft = GatewayEntriesLeft(*allowed);
+    if (!entriesLeft.empty() || storedOwed) {
+        if (left && !entriesLeft.empty()) left->push_back({ClaudeCodeSettingsPath(), Widened(entriesLeft)});
+        if (left && storedOwed) left->push_back({StateFilePath(), {L"primaryApiKey", L"customApiKeyResponses"}});
+        return ClaudeCodeClean::ValuesLeft;
+    }
     // What it holds of the user's is theirs to take back by hand.
     if (record.state == RecordState::Unreadable) return ClaudeCodeClean::RecordUnreadable;
     // The originals are back in the file: the record has done its work.
@@ -523,10 +544,11 @@ WString FindSettingsBackupHoldingOurValues(const std::vector<Utf8String>& tokens
     return {};
 }
 
-bool RemoveStaleClaudeCodeSwapFiles() {
-    bool allGone = true;
+std::vector<WString> RemoveStaleClaudeCodeSwapFiles() {
+    std::vector<WString> left;
     for (const WString& path : {ClaudeCodeSettingsPath(), ClaudeCodeRecordPath(), StateFilePath()}) {
-        if (!path.empty()) allGone &= RemoveStaleSwapFiles(path);
+        if (path.empty()) continue;
+        for (WString& file : RemoveStaleSwapFiles(path)) left.push_back(std::move(file));
     }
-    return allGone;
+    return left;
 }

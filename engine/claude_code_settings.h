@@ -1,6 +1,7 @@
 #pragma once
 // Points Claude Code at the gateway through its settings file, and removes
 // its extension storage in the editors that carry it.
+#include "engine/user_dialog.h"
 #include "host/text_files.h"
 
 #include <string_view>
@@ -80,12 +81,14 @@ enum class ClaudeCodeClean {
     SettingsUnreadable,
 };
 // desktopTokens: fingerprints (SHA-256) of the keys Claude Desktop's files
-// held, which tell our token from the user's where no record says.
-ClaudeCodeClean CleanClaudeCodeSettings(const std::vector<Utf8String>& desktopTokens = {});
+// held, which tell our token from the user's where no record says. With
+// ValuesLeft, left gets each file that still holds values of ours.
+ClaudeCodeClean CleanClaudeCodeSettings(const std::vector<Utf8String>& desktopTokens = {},
+                                        std::vector<LeftBehind>* left = nullptr);
 
 // New files beside Claude Code's that a stopped write left, key and all,
-// deleted; false when one could not be.
-bool RemoveStaleClaudeCodeSwapFiles();
+// deleted; those that could not be.
+std::vector<WString> RemoveStaleClaudeCodeSwapFiles();
 
 // %USERPROFILE%\.claude\settings.json, as Claude Code finds it.
 WString ClaudeCodeSettingsPath();

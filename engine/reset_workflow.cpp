@@ -21,21 +21,25 @@ Utf8String ProfileToRestore(const WString& root) {
 
 // True when neither the profile nor the state file is left: a file that
 // another program holds open can be neither deleted nor read, and still
-// holds the key. With the library index held, nothing is touched: it would
+// holds the key; left names it. With the library index held, nothing is touched: it would
 // go on selecting a deleted profile, and the state file knows what it
 // selected before.
-bool RemoveRootFiles(const WString& root, std::vector<WString>& backups, std::vector<WString>& held) {
+bool RemoveRootFiles(const WString& root, Answer& left) {
     const WString profile = ProfilePath(root);
     const WString state = StatePath(root);
     const DocumentRead index = ReadLibraryIndex(MetaPath(root));
     if (index.outcome == ReadOutcome::Held) {
-        held.push_back(MetaPath(root));
+        left.heldFiles.push_back(MetaPath(root));
         return false;
     }
-    PutDesktopDocument(MetaPath(root), RemoveFromMeta(index, ProfileToRestore(root)), backups);
-    DeleteFileW(profile.c_str());
-    DeleteFileW(state.c_str());
-    return !PathExists(profile) && !PathExists(state);
+    PutDesktopDocument(MetaPath(root), RemoveFromMeta(index, ProfileToRestore(root)), left.desktopBackups);
+    bool clean = true;
+    for (const WString& file : {profile, state}) {
+        DeleteFileW(file.c_str());
+        if (PathExists(file)) left.leftBehind.push_back({file, {}});
+        clean &= !PathExists(file);
+    }
+    return clean;
 }
 
 // Fingerprints of the keys that Claude Desktop's files hold: where no record
@@ -62,18 +66,18 @@ bool AppliedHere(const RootList& roots) {
 // The one answer of a Reset that went through: what is left and why, or
 // done, with any file that was kept as a backup.
 Answer ResetAnswer(bool keyLeft, ClaudeCodeClean claudeCode, const std::vector<Utf8String>& tokens,
-                   std::vector<WString> backups, std::vector<WString> storageLeft) {
+                   Answer left, std::vector<WString> storageLeft) {
     if (claudeCode == ClaudeCodeClean::Refused) return Answer(AnswerKind::ResetRefused);
     if (claudeCode == ClaudeCodeClean::SettingsUnreadable) return Answer(AnswerKind::ResetSettingsUnreadable, ClaudeCodeSettingsPath());
     if (claudeCode == ClaudeCodeClean::RecordUnreadable) return Answer(AnswerKind::ResetRecordUnreadable, ClaudeCodeRecordPath());
     // A file that could not be deleted or cleaned still holds the key: that
     // is no reset.
-    if (keyLeft || claudeCode != ClaudeCodeClean::Clean) return Answer(AnswerKind::ResetValuesLeft);
+    if (keyLeft || claudeCode != ClaudeCodeClean::Clean) return left;
     if (WString backup = FindSettingsBackupHoldingOurValues(tokens); !backup.empty()) {
         return Answer(AnswerKind::ResetBackupHolds, std::move(backup));
     }
     Answer done(AnswerKind::ResetDone);
-    done.desktopBackups = std::move(backups);
+    done.desktopBackups = std::move(left.desktopBackups);
     done.storageLeft = std::move(storageLeft);
     return done;
 }
@@ -90,8 +94,9 @@ void RunReset(UserDialog& dialog) {
     const std::vector<Utf8String> desktopTokens = DesktopKeyFingerprints(roots);
     Answer left(AnswerKind::ResetValuesLeft);
     // A stopped write may have left the key beside a file of ours.
-    bool rootsClean = RemoveStaleSwapFilesOfApply(roots);
-    for (const WString& root : roots) rootsClean &= RemoveRootFiles(root, left.desktopBackups, left.heldFiles);
+    for (const WString& stale : RemoveStaleSwapFilesOfApply(roots)) left.leftBehind.push_back({stale, {}});
+    bool rootsClean = left.leftBehind.empty();
+    for (const WString& root : roots) rootsClean &= RemoveRootFiles(root, left);
     if (!rootsClean) {
         // Claude Code keeps ours, and the record the user's own values, for
         // the next Reset to give back whole.
@@ -102,11 +107,10 @@ void RunReset(UserDialog& dialog) {
     // The record goes with the clean-up; what it knows of our tokens is
     // needed after it, to look at the backups.
     const std::vector<Utf8String> tokens = RecordedTokenFingerprints();
-    const ClaudeCodeClean claudeCode = CleanClaudeCodeSettings(desktopTokens);
+    const ClaudeCodeClean claudeCode = CleanClaudeCodeSettings(desktopTokens, &left.leftBehind);
     std::vector<WString> storageLeft;
     if (applied && claudeCode == ClaudeCodeClean::Clean) storageLeft = RemoveExtensionStorage();
     const MachineStatus status = ReadMachineStatus();
     dialog.StatusChanged(status);
-    dialog.Tell(ResetAnswer(!status.savedKey.empty(), claudeCode, tokens, std::move(left.desktopBackups),
-                            std::move(storageLeft)));
+    dialog.Tell(ResetAnswer(!status.savedKey.empty(), claudeCode, tokens, std::move(left), std::move(storageLeft)));
 }

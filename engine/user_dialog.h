@@ -46,6 +46,13 @@ enum class AnswerKind {
     ResetBackupHolds,
 };
 
+// A file that still holds values of ours after a Reset: the names of those
+// values, or none where the file holds the key itself.
+struct LeftBehind {
+    WString file;
+    std::vector<WString> names;
+};
+
 // One answer, with what it names besides its kind.
 struct Answer {
     Answer() = default;
@@ -65,6 +72,8 @@ struct Answer {
     // Editors' extension storage that the Recycle Bin could not take, left
     // where it was.
     std::vector<WString> storageLeft;
+    // What a Reset could not take away, file by file.
+    std::vector<LeftBehind> leftBehind;
     // Library indexes that another program held open: nothing was written
     // or removed in their folders.
     std::vector<WString> heldFiles;

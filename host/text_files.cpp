@@ -134,19 +134,19 @@ WString FreshPathBeside(const WString& path) {
 
 }  // namespace
 
-bool RemoveStaleSwapFiles(const WString& path) {
+std::vector<WString> RemoveStaleSwapFiles(const WString& path) {
     constexpr std::wstring_view Suffix = L".tmp";
     constexpr size_t NameLength = 32;
     const WString folder = ParentFolder(path);
     const WString prefix = path.substr(folder.size() + 1) + L".twk-";
-    bool allGone = true;
+    std::vector<WString> left;
     for (const WString& name : FindFileNames(path + L".twk-*.tmp")) {
         const std::wstring_view middle = std::wstring_view(name).substr(std::min(prefix.size(), name.size()));
         const bool ours = StartsWithIgnoringCase(name, prefix) && middle.size() == NameLength + Suffix.size() &&
                           middle.substr(0, NameLength).find_first_not_of(L"0123456789abcdef") == std::wstring_view::npos;
-        if (ours && !DeleteFileW((folder + L"\\" + name).c_str())) allGone = false;
+        if (ours && !DeleteFileW((folder + L"\\" + name).c_str())) left.push_back(folder + L"\\" + name);
     }
-    return allGone;
+    return left;
 }
 
 // The new content goes to a file of its own beside the old one, which is

@@ -47,9 +47,9 @@ Utf8String ReadUtf8File(const WString& path);
 // Replaces the file in one step: it holds the old content or the new.
 bool WriteUtf8File(const WString& path, std::string_view content);
 // Deletes the new files of WriteUtf8File beside path that a stop (a crash,
-// a logoff) left before their swap; they may hold a key. False when one
-// could not be deleted.
-bool RemoveStaleSwapFiles(const WString& path);
+// a logoff) left before their swap; they may hold a key. Those that could
+// not be deleted.
+std::vector<WString> RemoveStaleSwapFiles(const WString& path);
 // WriteUtf8File while the file still holds what expected found: another
 // program's change since then is never written over.
 enum class SwapOutcome { Swapped, Changed, Failed };

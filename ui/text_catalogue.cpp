@@ -129,6 +129,14 @@ constexpr CatalogueEntry Catalogue[] = {
      "không đọc được. Claude Code có thể vẫn dùng key đó.",
      "The key stored in ~\\.claude.json could not be removed: the file is in an encoding that Tarnwick does not "
      "edit (such as UTF-16), or could not be read. Claude Code may still use that key."},
+    {"rst_left",
+     "Reset chưa gỡ được hết cấu hình: những tệp dưới đây vẫn còn giữ giá trị của Tarnwick, thường vì một chương "
+     "trình khác đang mở chúng.\n\nĐóng Claude Desktop, Claude Code và trình soạn thảo rồi bấm Reset lại.",
+     "Reset could not remove the whole configuration: the files below still hold values of Tarnwick's, usually "
+     "because another program has them open.\n\nQuit Claude Desktop, Claude Code and your editors, then press Reset "
+     "again."},
+    {"n_left_key", "%1 vẫn còn giữ key.", "%1 still holds the key."},
+    {"n_left", "%1 vẫn còn giữ: %2.", "%1 still holds: %2."},
     {"n_recycle",
      "Thùng rác không nhận được thư mục này (Thùng rác bị tắt, quá nhỏ hoặc ở ổ khác), nên Tarnwick để nguyên nó, "
      "không xoá hẳn:\n%1\n\nNếu Claude Code trong trình soạn thảo đó còn dùng key cũ, hãy tự chuyển thư mục đó "
@@ -285,7 +293,7 @@ constexpr CatalogueEntry Catalogue[] = {
 };
 
 constexpr size_t CatalogueSize = sizeof(Catalogue) / sizeof(Catalogue[0]);
-static_assert(CatalogueSize == 111);
+static_assert(CatalogueSize == 114);
 
 // Filled on the window's thread, the only one that shows texts.
 WString g_widened[CatalogueSize][2];

@@ -24,7 +24,7 @@ const char* AnswerTextKey(AnswerKind kind) {
         case AnswerKind::ClaudeCodeRefused: return "fail_cc";
         case AnswerKind::ClaudeCodeBusy: return "fail_busy";
         case AnswerKind::ResetDone: return "rst_ok";
-        case AnswerKind::ResetValuesLeft: return "fail_w";
+        case AnswerKind::ResetValuesLeft: return "rst_left";
         case AnswerKind::ResetRefused: return "rst_cc";
         case AnswerKind::ResetSettingsUnreadable: return "rst_unread";
         case AnswerKind::ResetRecordUnreadable: return "rst_rec";
@@ -40,6 +40,12 @@ bool IsKeyRefusal(AnswerKind kind) {
 
 bool IsResetAnswer(AnswerKind kind) { return kind >= AnswerKind::ResetDone; }
 
+WString Joined(const std::vector<WString>& names) {
+    WString joined;
+    for (const WString& name : names) joined += (joined.empty() ? L"" : L", ") + name;
+    return joined;
+}
+
 // What the answer adds beyond its first words: files that were set aside
 // or held, a stored key that stays, and what a failed Apply had changed.
 WString NotesText(const Answer& answer) {
@@ -51,6 +57,10 @@ WString NotesText(const Answer& answer) {
     if (!answer.recordBackup.empty()) text += L"\n\n" + UiTextWith("n_rec_bak", answer.recordBackup);
     if (answer.storedKeyLeft) text += L"\n\n" + WString(UiText("n_cc_key"));
     for (const WString& left : answer.storageLeft) text += L"\n\n" + UiTextWith("n_recycle", left);
+    for (const LeftBehind& left : answer.leftBehind) {
+        text += L"\n\n" + (left.names.empty() ? UiTextWith("n_left_key", left.file)
+                                               : UiTextWith("n_left", left.file, Joined(left.names)));
+    }
     if (answer.desktopWritten) text += L"\n\n" + WString(UiText("n_half"));
     if (answer.desktopWritten && answer.desktopClosed) text += L" " + WString(UiText("n_closed"));
     return text;
@@ -61,12 +71,6 @@ bool AnyFor(const std::vector<ManagedSource>& sources, ManagedClient client) {
         if (source.client == client) return true;
     }
     return false;
-}
-
-WString Joined(const std::vector<WString>& names) {
-    WString joined;
-    for (const WString& name : names) joined += (joined.empty() ? L"" : L", ") + name;
-    return joined;
 }
 
 WString SourceSentence(const ManagedSource& source) {

@@ -104,10 +104,10 @@ TEST_F(ResetTest, NeverConfiguredStillRunsAndSaysDone) {
     EXPECT_FALSE(PathExists(MetaPath(roots[0])));
 }
 
-// The second box says the reset failed.
-void ExpectFailureReported(const std::vector<SeenBox>& boxes) {
+// The second box says the reset failed, and names the file that holds the key.
+void ExpectFailureReported(const std::vector<SeenBox>& boxes, const WString& file) {
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(Narrow(boxes[1].text), Narrow(L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại."));
+    EXPECT_EQ(Narrow(boxes[1].text), Narrow(WString(UiText("rst_left")) + L"\n\n" + UiTextWith("n_left_key", file)));
     EXPECT_EQ(Narrow(boxes[1].caption), "Thất bại");
     EXPECT_EQ(boxes[1].icon, static_cast<UINT>(MB_ICONERROR));
 }
@@ -138,7 +138,7 @@ TEST_F(ResetTest, AFileThatStillHoldsTheKeyIsReportedAsAFailure) {
         const auto boxes = Reset(IDYES);
         holder.Reset();
 
-        ExpectFailureReported(boxes);
+        ExpectFailureReported(boxes, locked);
         EXPECT_EQ(ReadRawFile(locked), stored);
         EXPECT_FALSE(PathExists(StatePath(roots[0])));
         EXPECT_FALSE(PathExists(ProfilePath(roots[0])));
@@ -258,6 +258,20 @@ TEST_F(ResetTest, WhatIsLeftInClaudeCodeSettingsIsSaidWithItsCause) {
         EXPECT_FALSE(PathExists(StatePath(roots[0])));
         EXPECT_FALSE(g_state.configured);
     }
+}
+
+// Settings that cannot be written keep our values: the answer names the
+// file and the values.
+TEST_F(ResetTest, ValuesLeftInClaudeCodeSettingsAreNamed) {
+    Configure();
+    prefix.MakeFile(settings, "{\"env\": {\"ANTHROPIC_BASE_URL\": \"" + std::string(GatewayBaseUrl) +
+                                  "\", \"EDITOR\": \"vim\", \"ANTHROPIC_AUTH_TOKEN\": \"sk-stored\"}}");
+    if (RunUnixProgram({"chattr", "+i", UnixPath(settings)}) != 0) GTEST_SKIP() << "chattr +i is not available";
+    const auto boxes = Reset(IDYES);
+    RunUnixProgram({"chattr", "-i", UnixPath(settings)});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Narrow(boxes[1].text), Narrow(WString(UiText("rst_left")) + L"\n\n" +
+                                            UiTextWith("n_left", settings, L"ANTHROPIC_BASE_URL, ANTHROPIC_AUTH_TOKEN")));
 }
 
 TEST_F(ResetTest, ARecordThatCannotBeReadIsKeptAndSaid) {
