@@ -132,7 +132,9 @@ void TellHalfDone(UserDialog& dialog, Answer answer, AnswerKind kind, MessagePro
 std::vector<WString> RemoveStaleSwapFilesOfApply(const RootList& roots) {
     std::vector<WString> paths;
     for (const WString& root : roots) {
-        for (const WString& path : {ProfilePath(root), MetaPath(root), StatePath(root)}) paths.push_back(path);
+        for (const WString& path : {ProfilePath(root), MetaPath(root), StatePath(root), SelectionRecordPath(root)}) {
+            paths.push_back(path);
+        }
     }
     const DeveloperSettingsPaths list = CollectDeveloperSettingsPaths();
     for (int i = 0; i < list.count; ++i) {
@@ -221,13 +223,16 @@ std::optional<WrittenRoot> WriteRootFiles(const WString& root, std::string_view 
     }
     const DocumentEdit meta = ApplyToMeta(index);
     if (!WriteUtf8File(ProfilePath(root), profile)) return std::nullopt;
+    // The user's choice is kept before the index stops naming it, where a
+    // half-done Apply, which writes no state file, leaves it too.
+    const Utf8String chosen = JsonEscape(meta.previousAppliedId);
+    if (!chosen.empty() && !WriteUtf8File(SelectionRecordPath(root), SelectionRecordDocument(chosen))) return std::nullopt;
     if (!PutDesktopDocument(MetaPath(root), meta, backups)) return std::nullopt;
     // While ours is applied, the state file keeps what was applied before it.
-    Utf8String previous = JsonEscape(meta.previousAppliedId);
-    if (meta.previousAppliedId.empty()) {
-        previous = JsonEscape(WideToUtf8(FindJsonStringValue(ReadUtf8File(StatePath(root)), PreviousAppliedIdName)));
-    }
-    return WrittenRoot{root, previous};
+    if (!chosen.empty()) return WrittenRoot{root, chosen};
+    WString previous = FindJsonStringValue(ReadUtf8File(StatePath(root)), PreviousAppliedIdName);
+    if (previous.empty()) previous = RecordedSelection(root);
+    return WrittenRoot{root, JsonEscape(WideToUtf8(previous))};
 }
 
 void RunApply(UserDialog& dialog, const WString& typed) {

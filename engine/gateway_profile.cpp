@@ -101,6 +101,16 @@ WString MetaPath(const WString& root) { return root + ConfigLibraryPiece + MetaF
 
 WString StatePath(const WString& root) { return root + StateFilePiece; }
 
+WString SelectionRecordPath(const WString& root) { return root + L"\\.tarnwick-selected.json"; }
+
+Utf8String SelectionRecordDocument(std::string_view escapedPreviousId) {
+    return "{\n  " + Member(PreviousAppliedIdName, Quoted(escapedPreviousId)) + "\n}\n";
+}
+
+WString RecordedSelection(const WString& root) {
+    return FindJsonStringValue(ReadUtf8File(SelectionRecordPath(root)), PreviousAppliedIdName);
+}
+
 namespace {
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }

@@ -88,6 +88,13 @@ bool IsProfileFileStem(std::wstring_view id);
 WString StateFileKey(const WString& root);
 WString ProfileKey(const WString& root);
 
+// The profile that a root's index selected before ours, kept before the
+// index is replaced: a half-done Apply writes no state file, and the next
+// Apply finds ours selected. Empty when none is kept.
+WString SelectionRecordPath(const WString& root);
+Utf8String SelectionRecordDocument(std::string_view escapedPreviousId);
+WString RecordedSelection(const WString& root);
+
 // File locations inside one configuration root.
 WString ProfilePath(const WString& root);
 WString MetaPath(const WString& root);

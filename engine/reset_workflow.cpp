@@ -14,7 +14,8 @@ namespace {
 // The profile to apply again once ours is gone: the one applied before
 // ours, while its file is still in the library; empty otherwise.
 Utf8String ProfileToRestore(const WString& root) {
-    const WString previous = FindJsonStringValue(ReadUtf8File(StatePath(root)), PreviousAppliedIdName);
+    WString previous = FindJsonStringValue(ReadUtf8File(StatePath(root)), PreviousAppliedIdName);
+    if (previous.empty()) previous = RecordedSelection(root);
     if (!IsProfileFileStem(previous) || !PathExists(root + ConfigLibraryPiece + L"\\" + previous + L".json")) return {};
     return WideToUtf8(previous);
 }
@@ -32,7 +33,9 @@ bool RemoveRootFiles(const WString& root, Answer& left) {
         left.heldFiles.push_back(MetaPath(root));
         return false;
     }
-    PutDesktopDocument(MetaPath(root), RemoveFromMeta(index, ProfileToRestore(root)), left.desktopBackups);
+    if (PutDesktopDocument(MetaPath(root), RemoveFromMeta(index, ProfileToRestore(root)), left.desktopBackups)) {
+        DeleteFileW(SelectionRecordPath(root).c_str());
+    }
     bool clean = true;
     for (const WString& file : {profile, state}) {
         DeleteFileW(file.c_str());

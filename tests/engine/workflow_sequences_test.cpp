@@ -7,6 +7,7 @@
 #include "engine/reset_workflow.h"
 #include "engine/status.h"
 #include "support/fake_gateway.h"
+#include "support/json_document.h"
 #include "support/scripted_dialog.h"
 #include "support/test_support.h"
 
@@ -178,6 +179,33 @@ TEST(WithoutPowerShell, ApplyAndResetAreDoneWhole) {
     EXPECT_EQ(reset.told[0].kind, AnswerKind::ResetDone);
     EXPECT_EQ(FindSavedKey(), L"");
     EXPECT_EQ(FindFileNames(prefix.temp + L"\\*"), temporary) << "something was left in the temporary folder";
+}
+
+// A half-done Apply leaves ours selected in Claude Desktop's index and no
+// state file: the profile the user had selected still comes back on Reset.
+TEST(HalfDoneApply, TheUsersProfileIsSelectedAgainAfterAGoodApplyAndReset) {
+    PrefixFixture prefix;
+    prefix.TrackApplyWrites();
+    const WString settings = prefix.Track(prefix.profile + L"\\.claude") + L"\\settings.json";
+    const WString classic = prefix.local + L"\\Claude-3p";
+    prefix.MakeFile(classic + L"\\configLibrary\\mine.json", "{}");
+    prefix.MakeFile(MetaPath(classic), "{\"appliedId\": \"mine\", \"entries\": [{\"id\": \"mine\"}]}");
+    FakeGateway gateway(Models());
+    Clash(prefix, settings);
+    ScriptedDialog halfDone({}, BusyStep::None);
+    RunApply(halfDone, L"sk-half-done-0001");
+    ASSERT_EQ(halfDone.told.size(), 1u);
+    ASSERT_EQ(halfDone.told[0].kind, AnswerKind::ClaudeCodeRefused);
+    ASSERT_FALSE(PathExists(StatePath(classic))) << "not half done";
+
+    Mended(prefix, settings);
+    ScriptedDialog good({}, BusyStep::None);
+    RunApply(good, L"sk-half-done-0001");
+    ScriptedDialog reset({true}, BusyStep::None);
+    RunReset(reset);
+    ASSERT_EQ(reset.told.size(), 1u);
+    EXPECT_EQ(reset.told[0].kind, AnswerKind::ResetDone);
+    EXPECT_EQ(ParseJson(ReadRawFile(MetaPath(classic))).value("appliedId", ""), "mine") << ReadRawFile(MetaPath(classic));
 }
 
 // A write stopped before its swap (a crash, a logoff) leaves its new file,
