@@ -91,6 +91,19 @@ void OfferWindowsProxy(UserDialog& dialog, const WString& key, const RouteLookup
     *claudeCode = again.Results().front();
 }
 
+// Closing Claude Desktop may lose work in it, and moving the editors' data
+// takes what the user may want back: neither without a Yes.
+bool AgreedBeforeWriting(UserDialog& dialog, const std::vector<WString>& editors) {
+    const bool running = !FindClaudeDesktopProcesses().empty();
+    if (!running && editors.empty()) return true;
+    WString named;
+    for (const WString& editor : editors) named += (named.empty() ? L"" : L", ") + editor;
+    const Question question = !running ? Question::MoveEditorData
+                              : editors.empty() ? Question::CloseClaudeDesktop
+                                                : Question::CloseAndMove;
+    return dialog.Ask(question, named);
+}
+
 AnswerKind ClaudeCodeFailure(ClaudeCodeWrite outcome) {
     switch (outcome) {
         case ClaudeCodeWrite::Refused: return AnswerKind::ClaudeCodeRefused;
@@ -243,15 +256,16 @@ void RunApply(UserDialog& dialog, const WString& typed) {
     dialog.Busy(BusyStep::Writing);
     // Without them every path would start at the drive's root.
     if (LocalAppDataFolder().empty() || RoamingAppDataFolder().empty()) return dialog.Tell(Answer(AnswerKind::WriteFailed));
-    // The test messages go out now, by the way each client will take, and
-    // travel while the files are written.
-    MessageProof proof(key, ClaudeCodeProxyVariables(), *windowsRoute);
-
     RootList roots;
     FindConfigRoots(roots);
     RemoveStaleSwapFilesOfApply(roots);
     // An update only where an earlier Apply got to its end.
     const bool isUpdate = AnyRootCompleted(roots);
+    const std::vector<WString> editors = isUpdate ? std::vector<WString>{} : EditorsWithExtensionStorage();
+    if (!AgreedBeforeWriting(dialog, editors)) return dialog.Tell(Answer(AnswerKind::NotWritten));
+    // The test messages go out now, by the way each client will take, and
+    // travel while the files are written.
+    MessageProof proof(key, ClaudeCodeProxyVariables(), *windowsRoute);
 
     Answer answer(isUpdate ? AnswerKind::KeyUpdated : AnswerKind::Applied);
     answer.keyUnchecked = *checked == KeyCheckOutcome::Unanswered;
@@ -268,6 +282,7 @@ void RunApply(UserDialog& dialog, const WString& typed) {
     answer.recordBackup = claudeCode.recordBackup;
     answer.storedKeyLeft = claudeCode.storedKeyLeft;
     answer.storageLeft = claudeCode.storageLeft;
+    answer.editorsMoved = claudeCode.editorsMoved;
     if (claudeCode.outcome != ClaudeCodeWrite::Written) {
         answer.file = ClaudeCodeSettingsPath();
         return TellHalfDone(dialog, answer, ClaudeCodeFailure(claudeCode.outcome), proof);

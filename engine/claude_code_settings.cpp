@@ -436,19 +436,38 @@ ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExte
     ClaudeCodeWriteResult result = WriteSettings(key, proxy);
     // Only once the gateway entries are in: an Apply that fails leaves the
     // editors as they were.
-    if (clearExtensionStorage && result.outcome == ClaudeCodeWrite::Written) result.storageLeft = RemoveExtensionStorage();
+    if (clearExtensionStorage && result.outcome == ClaudeCodeWrite::Written) {
+        StorageMoved moved = RemoveExtensionStorage();
+        result.storageLeft = std::move(moved.left);
+        result.editorsMoved = std::move(moved.editors);
+    }
     return result;
 }
 
-std::vector<WString> RemoveExtensionStorage() {
-    std::vector<WString> left;
+std::vector<WString> EditorsWithExtensionStorage() {
+    std::vector<WString> editors;
     const WString base = RoamingAppDataFolder();
-    if (base.empty()) return left;
-    for (const wchar_t* suffix : ExtensionStorageFolders) {
-        const WString path = base + suffix;
-        if (PathExists(path) && !RecycleFolderTree(path)) left.push_back(path);
+    if (base.empty()) return editors;
+    for (size_t i = 0; i < std::size(ExtensionStorageFolders); ++i) {
+        if (PathExists(base + ExtensionStorageFolders[i])) editors.push_back(ExtensionStorageEditors[i]);
     }
-    return left;
+    return editors;
+}
+
+StorageMoved RemoveExtensionStorage() {
+    StorageMoved moved;
+    const WString base = RoamingAppDataFolder();
+    if (base.empty()) return moved;
+    for (size_t i = 0; i < std::size(ExtensionStorageFolders); ++i) {
+        const WString path = base + ExtensionStorageFolders[i];
+        if (!PathExists(path)) continue;
+        if (RecycleFolderTree(path)) {
+            moved.editors.push_back(ExtensionStorageEditors[i]);
+        } else {
+            moved.left.push_back(path);
+        }
+    }
+    return moved;
 }
 
 namespace {

@@ -18,7 +18,11 @@ inline constexpr std::string_view GatewayEnvNames[] = {
     "CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "API_TIMEOUT_MS",
 };
 
-// Below the roaming application-data folder.
+// The editors that carry Claude Code's extension, by their own names, and
+// where each keeps its storage below the roaming application-data folder.
+inline constexpr const wchar_t* ExtensionStorageEditors[] = {
+    L"VS Code", L"Cursor", L"VS Code Insiders", L"Antigravity", L"VSCodium", L"Windsurf",
+};
 inline constexpr const wchar_t* ExtensionStorageFolders[] = {
     L"\\Code\\User\\globalStorage\\anthropic.claude-code",
     L"\\Cursor\\User\\globalStorage\\anthropic.claude-code",
@@ -50,8 +54,9 @@ struct ClaudeCodeWriteResult {
     // be removed (an encoding that is not edited, or text that is no JSON).
     bool storedKeyLeft = false;
     // The editors' extension storage that the Recycle Bin could not take:
-    // left where it was.
+    // left where it was; and the editors whose storage it took.
     std::vector<WString> storageLeft;
+    std::vector<WString> editorsMoved;
 };
 
 // Writes the gateway entries in place: every other byte of the settings
@@ -61,9 +66,16 @@ struct ClaudeCodeWriteResult {
 // none, one that an earlier Apply wrote stays while it is unchanged.
 ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage,
                                               const WString& proxy = {});
-// Moves the editors' extension storage to the Recycle Bin; the folders it
-// could not take, left where they are.
-std::vector<WString> RemoveExtensionStorage();
+// Moves the editors' extension storage to the Recycle Bin: the editors
+// whose storage went, and the folders the bin could not take, left where
+// they are.
+struct StorageMoved {
+    std::vector<WString> editors;
+    std::vector<WString> left;
+};
+StorageMoved RemoveExtensionStorage();
+// The editors whose extension storage stands, which a first Apply moves.
+std::vector<WString> EditorsWithExtensionStorage();
 
 enum class ClaudeCodeClean {
     // No value of ours is left; the user's own values are back.

@@ -112,7 +112,7 @@ void RunReset(UserDialog& dialog) {
     const std::vector<Utf8String> tokens = RecordedTokenFingerprints();
     const ClaudeCodeClean claudeCode = CleanClaudeCodeSettings(desktopTokens, &left.leftBehind);
     std::vector<WString> storageLeft;
-    if (applied && claudeCode == ClaudeCodeClean::Clean) storageLeft = RemoveExtensionStorage();
+    if (applied && claudeCode == ClaudeCodeClean::Clean) storageLeft = RemoveExtensionStorage().left;
     const MachineStatus status = ReadMachineStatus();
     dialog.StatusChanged(status);
     dialog.Tell(ResetAnswer(!status.savedKey.empty(), claudeCode, tokens, std::move(left), std::move(storageLeft)));

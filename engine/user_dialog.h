@@ -30,6 +30,9 @@ enum class AnswerKind {
     KeyDenied,
     // The user stopped the wait for the gateway: nothing was written.
     Stopped,
+    // The user would not have Claude Desktop closed, or the editors' data
+    // moved: nothing was written.
+    NotWritten,
     WriteFailed,
     // Claude Code's settings hold names that repeat or differ only in case.
     ClaudeCodeRefused,
@@ -81,6 +84,8 @@ struct Answer {
     // had closed Claude Desktop to write them.
     bool desktopWritten = false;
     bool desktopClosed = false;
+    // The editors whose Claude Code data went to the Recycle Bin.
+    std::vector<WString> editorsMoved;
     // Settings of higher rank that decide instead of what was written.
     std::vector<ManagedSource> deciding;
     // The key check got no answer; the Apply went on.
@@ -95,8 +100,11 @@ struct Answer {
 };
 
 // RemoveConfiguration: Reset's question. SetClaudeCodeProxy: whether Claude
-// Code takes the Windows proxy that the question names.
-enum class Question { RemoveConfiguration, SetClaudeCodeProxy };
+// Code takes the Windows proxy that the question names. Before an Apply
+// writes: whether Claude Desktop, which is running, may be closed (and is
+// started again), whether the editors' Claude Code data that the subject
+// names may go to the Recycle Bin, or both.
+enum class Question { RemoveConfiguration, SetClaudeCodeProxy, CloseClaudeDesktop, MoveEditorData, CloseAndMove };
 
 // What the machine holds, read from disk.
 struct MachineStatus {

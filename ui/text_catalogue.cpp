@@ -50,6 +50,41 @@ constexpr CatalogueEntry Catalogue[] = {
      "window nếu đang mở.",
      "Key updated. Chat history is preserved.\n\nClaude Desktop: fully quit and reopen.\nVS Code/Cursor: reload "
      "window if open."},
+    {"ok_r",
+     "Đã ghi key DeepSeek cho Claude Desktop và Claude Code.\n\nClaude Desktop: Tarnwick đã đóng nó để ghi, và mở "
+     "lại khi bạn đóng thông báo này → Continue with Gateway.\nClaude Code: chạy lại claude.\nVS Code/Cursor: reload "
+     "window (Ctrl+Shift+P → Reload Window).",
+     "DeepSeek key applied for Claude Desktop and Claude Code.\n\nClaude Desktop: Tarnwick closed it to write, and "
+     "starts it again when you close this message → Continue with Gateway.\nClaude Code: restart claude.\nVS "
+     "Code/Cursor: reload window (Ctrl+Shift+P → Reload Window)."},
+    {"ok_update_r",
+     "Đã đổi key. Lịch sử chat được giữ nguyên.\n\nClaude Desktop: Tarnwick đã đóng nó để ghi, và mở lại khi bạn "
+     "đóng thông báo này.\nVS Code/Cursor: reload window nếu đang mở.",
+     "Key updated. Chat history is preserved.\n\nClaude Desktop: Tarnwick closed it to write, and starts it again "
+     "when you close this message.\nVS Code/Cursor: reload window if open."},
+    {"moved", "Dữ liệu Claude Code của %1 đã được chuyển vào Thùng rác.",
+     "The Claude Code data of %1 went to the Recycle Bin."},
+    {"q_t", "Trước khi ghi", "Before writing"},
+    {"q_close",
+     "Claude Desktop đang chạy. Tarnwick sẽ đóng nó để ghi cấu hình, rồi mở lại khi xong. Bản nháp hay việc đang "
+     "chạy trong Claude Desktop có thể bị mất.\n\nĐóng Claude Desktop và ghi cấu hình?",
+     "Claude Desktop is running. Tarnwick will close it to write the configuration, and start it again when done. "
+     "A draft or a running task in Claude Desktop may be lost.\n\nClose Claude Desktop and write the configuration?"},
+    {"q_move",
+     "Đây là lần Áp dụng đầu: dữ liệu Claude Code của %1 sẽ được chuyển vào Thùng rác, nơi bạn lấy lại được, để "
+     "tiện ích dùng cấu hình mới.\n\nChuyển dữ liệu đó và ghi cấu hình?",
+     "This is a first Apply: the Claude Code data of %1 will go to the Recycle Bin, from where you can restore it, "
+     "so that the extension takes the new configuration.\n\nMove that data and write the configuration?"},
+    {"q_both",
+     "Trước khi ghi cấu hình, Tarnwick sẽ:\n• đóng Claude Desktop đang chạy, rồi mở lại khi xong (bản nháp hay việc "
+     "đang chạy trong đó có thể bị mất);\n• chuyển dữ liệu Claude Code của %1 vào Thùng rác, nơi bạn lấy lại "
+     "được.\n\nTiếp tục?",
+     "Before it writes the configuration, Tarnwick will:\n• close Claude Desktop, which is running, and start it "
+     "again when done (a draft or a running task in it may be lost);\n• move the Claude Code data of %1 to the "
+     "Recycle Bin, from where you can restore it.\n\nGo on?"},
+    {"nw_t", "Chưa ghi gì", "Nothing written"},
+    {"not_written", "Chưa ghi gì: Claude Desktop và dữ liệu của các trình soạn thảo vẫn như cũ.",
+     "Nothing was written: Claude Desktop and the editors' data are as they were."},
     {"fail", "Thất bại", "Failed"},
     {"fail_w", "Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại.",
      "Could not write config.\n\nQuit Claude Desktop and try again."},
@@ -293,7 +328,7 @@ constexpr CatalogueEntry Catalogue[] = {
 };
 
 constexpr size_t CatalogueSize = sizeof(Catalogue) / sizeof(Catalogue[0]);
-static_assert(CatalogueSize == 114);
+static_assert(CatalogueSize == 123);
 
 // Filled on the window's thread, the only one that shows texts.
 WString g_widened[CatalogueSize][2];

@@ -20,6 +20,7 @@ const char* AnswerTextKey(AnswerKind kind) {
         case AnswerKind::KeyNotDeepSeek: return "not_ds";
         case AnswerKind::KeyDenied: return "denied";
         case AnswerKind::Stopped: return "stopped";
+        case AnswerKind::NotWritten: return "not_written";
         case AnswerKind::WriteFailed: return "fail_w";
         case AnswerKind::ClaudeCodeRefused: return "fail_cc";
         case AnswerKind::ClaudeCodeBusy: return "fail_busy";
@@ -212,9 +213,18 @@ struct AnswerWords {
 // says what: a managed setting that decides instead names who will not use
 // what was written and why; a test message that did not get through comes
 // first, with what stands in its way.
+// Claude Desktop, closed to be written, is started again once the answer
+// is read: the words say so, rather than ask the user to reopen it.
+const char* AppliedTextKey(const Answer& answer) {
+    if (answer.kind == AnswerKind::KeyUpdated) return answer.desktopClosed ? "ok_update_r" : "ok_update";
+    return answer.desktopClosed ? "ok_r" : "ok";
+}
+
 AnswerWords AppliedWords(const Answer& answer) {
     const WString notes = NotesText(answer);
-    AnswerWords words{UiText(AnswerTextKey(answer.kind)) + notes, UiText("ok_t"), MB_ICONINFORMATION};
+    WString done = UiText(AppliedTextKey(answer));
+    if (!answer.editorsMoved.empty()) done += L"\n\n" + UiTextWith("moved", Joined(answer.editorsMoved));
+    AnswerWords words{done + notes, UiText("ok_t"), MB_ICONINFORMATION};
     if (!answer.deciding.empty()) {
         words.text += L"\n\n" + ManagedSourcesText(answer.deciding);
         words.caption = UiText("warn_t");
@@ -241,10 +251,23 @@ AnswerWords WordAnswer(const Answer& answer) {
         case AnswerKind::KeyUpdated: return AppliedWords(answer);
         case AnswerKind::ResetDone: return {UiText("rst_ok") + NotesText(answer), UiText("rst_d"), MB_ICONINFORMATION};
         case AnswerKind::Stopped: return {UiText("stopped"), UiText("stop_t"), MB_ICONINFORMATION};
+        case AnswerKind::NotWritten: return {UiText("not_written"), UiText("nw_t"), MB_ICONINFORMATION};
         default:
             return {UiTextWith(AnswerTextKey(answer.kind), answer.file) + NotesText(answer), UiText("fail"),
                     MB_ICONERROR};
     }
+}
+
+// The question before an Apply writes; nothing for any other question.
+const char* BeforeWritingKey(Question question) {
+    switch (question) {
+        case Question::CloseClaudeDesktop: return "q_close";
+        case Question::MoveEditorData: return "q_move";
+        case Question::CloseAndMove: return "q_both";
+        case Question::RemoveConfiguration:
+        case Question::SetClaudeCodeProxy: break;
+    }
+    return nullptr;
 }
 
 // Set while the user may stop the wait; the engine's wait ends on it.
@@ -278,6 +301,9 @@ public:
         if (question == Question::SetClaudeCodeProxy) {
             return ShowBox(UiTextWith("px_ask", subject), UiText("px_t"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) ==
                    IDYES;
+        }
+        if (const char* key = BeforeWritingKey(question)) {
+            return ShowBox(UiTextWith(key, subject), UiText("q_t"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
         }
         if (ShowBox(UiText("rst_a"), UiText("rst_t"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) return false;
         g_state.showKey = false;

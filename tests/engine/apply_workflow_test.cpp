@@ -26,6 +26,11 @@ const wchar_t UpdateText[] =
     L"window nếu đang mở.";
 const wchar_t FailWriteText[] = L"Không ghi được cấu hình.\n\nĐóng Claude Desktop rồi thử lại.";
 
+// The success when Tarnwick closed Claude Desktop to write: it starts it again.
+WString RestartText() { return UiText("ok_r"); }
+// What the success adds when the editors' data went to the Recycle Bin.
+WString MovedNote(const wchar_t* editors) { return L"\n\n" + UiTextWith("moved", editors); }
+
 // What an answer adds when Claude Desktop's files were written and Claude
 // Code's were not.
 WString HalfDoneNote() { return UiText("n_half"); }
@@ -37,6 +42,26 @@ protected:
         MessageBoxWatcher watcher;
         RunApply(WindowDialog(), window.KeyFieldText());
         return watcher.Boxes();
+    }
+
+    // An Apply that first asks (Claude Desktop runs, or the editors' data
+    // would move), answered with answer: that question's words, which it
+    // checks, and the boxes after it.
+    std::vector<SeenBox> ApplyAsked(const WString& typed, const WString& question, int answer = IDYES) {
+        window.TypeKey(typed);
+        MessageBoxWatcher watcher({answer});
+        RunApply(WindowDialog(), window.KeyFieldText());
+        std::vector<SeenBox> boxes = watcher.Boxes();
+        if (boxes.empty()) {
+            ADD_FAILURE() << "no question";
+            return boxes;
+        }
+        EXPECT_EQ(Narrow(boxes[0].text), Narrow(question));
+        EXPECT_EQ(Narrow(boxes[0].caption), Narrow(UiText("q_t")));
+        EXPECT_EQ(boxes[0].buttons, static_cast<UINT>(MB_YESNO));
+        EXPECT_EQ(boxes[0].defaultButton, IDNO) << "Enter must not close Claude Desktop or move data";
+        boxes.erase(boxes.begin());
+        return boxes;
     }
 
     WString ExtensionStorage() {
@@ -89,9 +114,9 @@ TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
     ASSERT_EQ(log.WaitForLines(L"launched.txt", 3).size(), 3u);
     std::vector<KernelHandle> children = ChildProcesses(GetProcessId(process.Get()));
     ASSERT_EQ(children.size(), 1u);
-    const auto boxes = Apply(L"  sk-velmora-0001  ");
+    const auto boxes = ApplyAsked(L"  sk-velmora-0001  ", UiText("q_close"));
 
-    ExpectOneBox(boxes, OkText, L"Thành công", MB_ICONINFORMATION);
+    ExpectOneBox(boxes, RestartText().c_str(), L"Thành công", MB_ICONINFORMATION);
     EXPECT_EQ(gateway.Requests().at(0).apiKey, "sk-velmora-0001");
     EXPECT_EQ(WaitForSingleObject(claudeCode.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "Claude Code was ended";
     EXPECT_EQ(WaitForSingleObject(children[0].Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
@@ -127,6 +152,26 @@ TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
     EXPECT_EQ(launched[3], Narrow(claude));
     EXPECT_EQ(log.WaitForLines(L"inherited.txt", 4).at(3), "inherited:") << "the key stays out of Claude Desktop";
     for (const wchar_t* name : {L"TWK_APIKEY", L"TWK_BASE_URL", L"TWK_MODEL"}) EXPECT_EQ(EnvironmentValue(name), L"");
+}
+
+// No to the question leaves Claude Desktop running and writes nothing; the
+// question names only what applies.
+TEST_F(ApplyTest, NoToTheQuestionBeforeWritingLeavesEverythingAsItWas) {
+    FakeGateway gateway(200, ModelList({"deepseek-chat"}));
+    const WString install = prefix.Track(prefix.local + L"\\Programs\\Claude");
+    prefix.MakeFile(install + L"\\resources\\app.asar", "electron archive");
+    KernelHandle process = StartStayingCopy(install + L"\\Claude.exe");
+    ASSERT_EQ(log.WaitForLines(L"launched.txt", 1).size(), 1u);
+    const WString storage = ExtensionStorage();
+    const auto boxes = ApplyAsked(L"sk-not-now-0001", UiTextWith("q_both", L"VS Code"), IDNO);
+    ExpectOneBox(boxes, UiText("not_written"), UiText("nw_t"), MB_ICONINFORMATION);
+    EXPECT_EQ(WaitForSingleObject(process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "Claude Desktop was ended";
+    for (const WString& root : roots) EXPECT_FALSE(PathExists(ProfilePath(root))) << Narrow(root);
+    EXPECT_FALSE(PathExists(settings));
+    EXPECT_TRUE(PathExists(storage + L"\\state.json"));
+    EXPECT_EQ(gateway.RequestsFor("/v1/messages"), 0u) << "test messages for a configuration not written";
+    TerminateProcess(process.Get(), 0);
+    WaitForSingleObject(process.Get(), 5000);
 }
 
 TEST_F(ApplyTest, NothingRunningMeansNothingEndedAndNoWait) {
@@ -290,7 +335,8 @@ TEST_F(ApplyTest, KeyWithQuoteAndBackslashSurvivesARestartAndASecondApply) {
 TEST_F(ApplyTest, FirstApplyClearsExtensionStorageAndAnUpdateKeepsIt) {
     FakeGateway gateway(200, ModelList({"deepseek-chat"}));
     const WString storage = ExtensionStorage();
-    ExpectOneBox(Apply(L"sk-first-key-1"), OkText, L"Thành công", MB_ICONINFORMATION);
+    ExpectOneBox(ApplyAsked(L"sk-first-key-1", UiTextWith("q_move", L"VS Code")), (OkText + MovedNote(L"VS Code")).c_str(),
+                 L"Thành công", MB_ICONINFORMATION);
     EXPECT_FALSE(PathExists(storage));
 
     ExtensionStorage();
@@ -388,8 +434,8 @@ TEST_F(ApplyTest, AFailedClaudeCodeStepLeavesAHalfDoneConfigurationThatTheRetryF
     FakeGateway gateway(200, ModelList({"deepseek-chat"}));
     prefix.MakeFile(claudeCode, "a file where the folder belongs");
     const WString storage = ExtensionStorage();
-    ExpectOneBox(Apply(L"sk-code-fails"), (WString(FailWriteText) + L"\n\n" + HalfDoneNote()).c_str(), L"Thất bại",
-                 MB_ICONERROR);
+    ExpectOneBox(ApplyAsked(L"sk-code-fails", UiTextWith("q_move", L"VS Code")),
+                 (WString(FailWriteText) + L"\n\n" + HalfDoneNote()).c_str(), L"Thất bại", MB_ICONERROR);
     EXPECT_TRUE(PathExists(storage + L"\\state.json")) << "a first Apply that failed keeps the editors' storage";
     EXPECT_EQ(ReadRawFile(ProfilePath(roots[0])), BuildGatewayProfileDocument("sk-code-fails"));
     EXPECT_FALSE(PathExists(StatePath(roots[0]))) << "the mark of a finished Apply";
@@ -399,7 +445,8 @@ TEST_F(ApplyTest, AFailedClaudeCodeStepLeavesAHalfDoneConfigurationThatTheRetryF
     EXPECT_TRUE(log.Lines(L"launched.txt").empty());
 
     DeleteFileW(claudeCode.c_str());
-    ExpectOneBox(Apply(L"sk-code-fails"), OkText, L"Thành công", MB_ICONINFORMATION);
+    ExpectOneBox(ApplyAsked(L"sk-code-fails", UiTextWith("q_move", L"VS Code")), (OkText + MovedNote(L"VS Code")).c_str(),
+                 L"Thành công", MB_ICONINFORMATION);
     EXPECT_FALSE(PathExists(storage)) << "the retry is a first Apply";
     EXPECT_EQ(ReadRawFile(StatePath(roots[0])), BuildStateDocument("sk-code-fails"));
     EXPECT_TRUE(g_state.configured);

@@ -22,7 +22,7 @@ TEST(WithoutARecycleBin, ExtensionStorageStaysWhereItIsAndIsNamed) {
     EXPECT_EQ(first.storageLeft, std::vector<WString>{storage});
     EXPECT_EQ(ReadRawFile(storage + L"\\state\\data.json"), "{\"history\": 1}") << "deleted for good";
 
-    EXPECT_EQ(RemoveExtensionStorage(), std::vector<WString>{storage});
+    EXPECT_EQ(RemoveExtensionStorage().left, std::vector<WString>{storage});
     EXPECT_TRUE(PathExists(storage + L"\\state\\data.json"));
 }
 
