@@ -120,7 +120,10 @@ void ToggleShowKey() {
 // Moved to a display of another DPI: new fonts and layout, and the size
 // and place that Windows suggests.
 void OnDpiChanged(HWND window, UINT dpi, const RECT& suggested) {
+    const bool changed = dpi != g_state.dpi;
     AdoptDpi(dpi);
+    // Scaled from another size, the logo and the frame's icons would blur.
+    if (changed) ReloadIcons(window);
     PlaceControls();
     SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -4,6 +4,8 @@
 #include "ui/display_scale.h"
 #include "ui/window_state.h"
 
+#include <algorithm>
+
 namespace {
 
 HFONT Font(const wchar_t* face, int height, int weight) {
@@ -50,6 +52,21 @@ void CreateGdiObjects() {
 void RecreateFonts() {
     DeleteFonts();
     CreateFonts(g_state.dpi);
+}
+
+void ReloadIcons(HWND window) {
+    const HICON old[] = {g_state.bigIcon, g_state.smallIcon, g_state.logoIcon};
+    LoadIcons(g_state.dpi);
+    // The frame, the taskbar and new windows of the class take the new ones
+    // before the old ones go.
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(g_state.bigIcon));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(g_state.smallIcon));
+    SetClassLongPtrW(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(g_state.bigIcon));
+    SetClassLongPtrW(window, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(g_state.smallIcon));
+    // The small icon and the logo may be the big one again.
+    for (size_t i = 0; i < std::size(old); ++i) {
+        if (old[i] && std::find(old, old + i, old[i]) == old + i) DestroyIcon(old[i]);
+    }
 }
 
 void DeleteGdiObjects() {

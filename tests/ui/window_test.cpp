@@ -3,6 +3,7 @@
 #include "engine/apply_workflow.h"
 #include "engine/gateway_profile.h"
 #include "engine/status.h"
+#include "ui/display_scale.h"
 #include "ui/window_dialog.h"
 #include "support/fake_gateway.h"
 #include "support/test_support.h"
@@ -242,6 +243,20 @@ TEST_F(WindowTest, MovingToADisplayOfAnotherScaleLaysTheWindowOutAgain) {
     LOGFONTW font{};
     GetObjectW(g_state.KeyFont, sizeof font, &font);
     EXPECT_EQ(font.lfHeight, 23) << "15 pixels at 150 %";
+    // Icons drawn for the new scale, not stretched from the old ones.
+    const auto width = [](HICON icon) {
+        ICONINFO info{};
+        if (!icon || !GetIconInfo(icon, &info)) return 0L;
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        return bitmap.bmWidth;
+    };
+    EXPECT_EQ(width(g_state.logoIcon), 60) << "the 40-pixel logo at 150 %";
+    const auto big = reinterpret_cast<HICON>(SendMessageW(g_state.mainHwnd, WM_GETICON, ICON_BIG, 0));
+    EXPECT_EQ(big, g_state.bigIcon);
+    EXPECT_EQ(width(big), SystemMetricForDpi(SM_CXICON, 144));
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(g_state.keyEdit, WM_GETFONT, 0, 0)), g_state.KeyFont);
     EXPECT_EQ(Pixel(48, 360), Palette::Accent);
 }
