@@ -38,6 +38,15 @@ bool PressFocusedButton(const MSG& message) {
     return false;
 }
 
+// Ctrl+A selects the whole key, as in any text field; the single-line
+// field does not do it itself on every Windows.
+bool SelectAllOfKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != 'A' || message.hwnd != g_state.keyEdit) return false;
+    if (!(GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000)) return false;
+    SendMessageW(g_state.keyEdit, EM_SETSEL, 0, -1);
+    return true;
+}
+
 }  // namespace
 
 void DropQueuedInput() {
@@ -64,7 +73,7 @@ void ShowKeyboardCues(bool focusToo) {
 
 void ProcessMessage(const MSG& message) {
     if (g_state.mainHwnd) NoteKeyboardUse(message);
-    if (g_state.mainHwnd && PressFocusedButton(message)) return;
+    if (g_state.mainHwnd && (PressFocusedButton(message) || SelectAllOfKey(message))) return;
     // The dialog keys: Tab, Enter for the default button, Esc, access keys.
     if (g_state.mainHwnd && IsDialogMessageW(g_state.mainHwnd, const_cast<MSG*>(&message))) return;
     TranslateMessage(&message);

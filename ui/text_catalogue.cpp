@@ -204,7 +204,8 @@ constexpr CatalogueEntry Catalogue[] = {
     {"busy_key", "Đang kiểm tra key…", "Checking the key…"},
     {"busy_write", "Đang ghi cấu hình…", "Writing the configuration…"},
     {"busy_reset", "Đang gỡ cấu hình…", "Removing the configuration…"},
-    {"stop_name", "Dừng chờ", "Stop waiting"},
+    {"stop_name", "&Dừng chờ", "Stop &waiting"},
+    {"key_hidden", "ẩn", "hidden"},
     {"stop_t", "Đã dừng", "Stopped"},
     {"stopped", "Đã dừng chờ gateway. Chưa ghi gì: cấu hình vẫn như trước.",
      "Stopped waiting for the gateway. Nothing was written: the configuration is as it was."},
@@ -328,7 +329,7 @@ constexpr CatalogueEntry Catalogue[] = {
 };
 
 constexpr size_t CatalogueSize = sizeof(Catalogue) / sizeof(Catalogue[0]);
-static_assert(CatalogueSize == 123);
+static_assert(CatalogueSize == 124);
 
 // Filled on the window's thread, the only one that shows texts.
 WString g_widened[CatalogueSize][2];

@@ -217,6 +217,7 @@ void CreateControls(HWND window) {
     MarkLiveRegion(g_state.statusLabel);
     g_state.managedLabel = CreateChild(window, L"STATIC", SS_RIGHT | SS_CENTERIMAGE | SS_NOPREFIX | SS_ENDELLIPSIS,
                                        ManagedLabelId);
+    MarkLiveRegion(g_state.managedLabel);
     ShowWindow(g_state.managedLabel, SW_HIDE);
     g_state.footerLabel = CreateReadText(window);
     g_state.versionLabel = CreateReadText(window);
@@ -262,29 +263,47 @@ void NameControls() {
     SetText(g_state.footerLabel, UiText("footer"));
     SetText(g_state.versionLabel, VersionText);
     SetText(g_state.gatewayLabel, UiText("gw"));
-    UpdateStatusText();
+    UpdateStatusText(StatusSpeech::Quiet);
 }
 
-// A screen reader speaks a changed name of the focused control, and of a
-// live region wherever the focus is.
-void Announce(HWND control) {
-    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
-    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, control, OBJID_CLIENT, CHILDID_SELF);
+namespace {
+
+// A changed name is spoken for the focused control; a live region's change
+// wherever the focus is. Only the status and the managed line are live
+// regions.
+void AnnounceLive(HWND liveRegion) {
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, liveRegion, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, liveRegion, OBJID_CLIENT, CHILDID_SELF);
 }
 
-void UpdateStatusText() {
+// The key line as it is read aloud: always masked, whatever the eyes are
+// shown, and the hidden part read as one word rather than as its dots.
+WString SpokenKeyLine(const WString& keyLine) {
+    const WString key = keyLine.substr(std::size(KeyLinePrefix) - 1);
+    const WString hidden = UiText("key_hidden");
+    const WString spoken = key.size() < MaskedKeyMinimum ? hidden
+                                                         : key.substr(0, 6) + L" " + hidden + L" " + key.substr(key.size() - 4);
+    return KeyLinePrefix + spoken;
+}
+
+}  // namespace
+
+void UpdateStatusText(StatusSpeech speech) {
     WString text = WString(UiText("status_name")) + L": ";
     if (g_state.busy != BusyStep::None) {
         text += BusyText(g_state.busy);
     } else {
         text += g_state.statusText;
-        if (!g_state.keyLine.empty()) text += L" \u2014 " + ShownKeyLine(g_state.keyLine, g_state.showKey);
+        if (!g_state.keyLine.empty()) text += L" \u2014 " + SpokenKeyLine(g_state.keyLine);
     }
     // A control's text is a trip to the window system: only on a change.
     if (!g_state.statusLabel || text == g_state.statusLabelText) return;
     g_state.statusLabelText = text;
     SetText(g_state.statusLabel, text.c_str());
-    Announce(g_state.statusLabel);
+    // A step that puts the focus on the status is read by the focus: said
+    // by the live region too, it would be heard twice.
+    const bool readByFocus = g_state.busy != BusyStep::None && BusyFocusHolder() == g_state.statusLabel;
+    if (speech == StatusSpeech::Announced && !readByFocus) AnnounceLive(g_state.statusLabel);
 }
 
 void ShowManagedLine() {
@@ -293,7 +312,7 @@ void ShowManagedLine() {
     g_state.managedLineText = line;
     SetWindowTextW(g_state.managedLabel, line.c_str());
     ShowWindow(g_state.managedLabel, line.empty() ? SW_HIDE : SW_SHOWNA);
-    if (!line.empty()) Announce(g_state.managedLabel);
+    if (!line.empty()) AnnounceLive(g_state.managedLabel);
 }
 
 void FillKeyField() {
@@ -325,9 +344,14 @@ void SetStatusFocusable(bool focusable) {
 void ShowBusyStep() {
     const BusyStep step = g_state.busy;
     SetText(g_state.applyButton, ApplyButtonName());
-    if (GetFocus() == g_state.applyButton) Announce(g_state.applyButton);
+    // Its new name is heard where it keeps the focus: as Stop waiting. Named
+    // Apply again as it is disabled, it would be heard for nothing.
+    if (MayStopWaiting(step) && GetFocus() == g_state.applyButton) {
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, g_state.applyButton, OBJID_CLIENT, CHILDID_SELF);
+    }
     if (step == BusyStep::None) {
         SetStatusFocusable(false);
+        g_state.statusFocused = false;
         EnableInput(true);
         RestoreFocus();
         return;
@@ -336,6 +360,7 @@ void ShowBusyStep() {
     // held it would leave it nowhere.
     HWND holder = BusyFocusHolder();
     SetStatusFocusable(holder == g_state.statusLabel);
+    g_state.statusFocused = holder == g_state.statusLabel;
     EnableWindow(holder, TRUE);
     SetFocus(holder);
     EnableInput(false, holder);

@@ -32,7 +32,11 @@ void PlaceControls();
 void NameControls();
 // The status text control's text from the status fields, or from the busy
 // step while an action runs; a change is announced to screen readers.
-void UpdateStatusText();
+// Announced: a change is spoken wherever the focus is, as the live region
+// the status is; Quiet: it is not, as after a language switch, which
+// changes the words and not what they say.
+enum class StatusSpeech { Announced, Quiet };
+void UpdateStatusText(StatusSpeech speech = StatusSpeech::Announced);
 // The managed line from the state: shown with its text, or hidden.
 void ShowManagedLine();
 // The key found on disk into an empty key field, selected.

@@ -186,6 +186,12 @@ void DrawStatusCard(HDC dc, const MainWindowState& state) {
     const auto px = [&state](int value) { return Px(state, value); };
     FillRounded(dc, card, px(10), state.configured ? c.okSurface : c.surface);
     OutlineRounded(dc, card, px(10), state.configured ? c.okOutline : c.outline);
+    // Where the focus rests while an action writes: seen, not only heard.
+    if (state.statusFocused) {
+        RECT ring = card;
+        InflateRect(&ring, -px(2), -px(2));
+        OutlineRounded(dc, ring, px(8), c.focus, std::max(2, px(2)));
+    }
     Text(dc, UiText("status"), RECT{card.left + px(14), card.top + px(10), card.right - px(14), card.top + px(28)},
          state.SmallFont, c.textMuted, LineFlags);
     const RECT mark{card.left + px(14), card.top + px(36), card.left + px(26), card.top + px(48)};

@@ -14,8 +14,7 @@ void SetBusyStep(BusyStep step) {
 
 WString MaskedKey(const WString& key) {
     const WString bullets(6, L'\u25CF');
-    // The ten characters shown may be at most a third of the key.
-    if (key.size() < 30) return bullets;
+    if (key.size() < MaskedKeyMinimum) return bullets;
     return key.substr(0, 6) + bullets + key.substr(key.size() - 4);
 }
 

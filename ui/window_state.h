@@ -14,6 +14,9 @@ inline constexpr wchar_t KeyMaskCharacter = 0x25CF;
 enum HitId : int { None = 0, Apply = 1, Reset = 2, Language = 3, ShowKey = 4, OpenClaude = 5 };
 
 inline constexpr wchar_t KeyLinePrefix[] = L"Key: ";
+// A key shorter than this is masked whole; a longer one shows its first six
+// and last four characters, at most a third of it.
+inline constexpr size_t MaskedKeyMinimum = 30;
 
 struct MainWindowState {
     HWND mainHwnd = nullptr;
@@ -47,6 +50,8 @@ struct MainWindowState {
     HWND focusedControl = nullptr;
     bool keyFieldFocused = false;
     bool showKeyFocused = false;
+    // The status holds the focus while an action writes.
+    bool statusFocused = false;
     // Windows' "hide underlines until Alt" and "hide focus until keyboard use".
     bool hideAccelerators = true;
     bool hideFocus = true;

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
 #include "ui/text_catalogue.h"
+#include "ui/window_dialog.h"
 
 #include <gtest/gtest.h>
 #include <oleacc.h>
@@ -78,9 +79,9 @@ TEST_F(AccessibilityTest, EveryFunctionTheFieldAndTheStatusByNameInBothLanguages
         const wchar_t* status;
     } languages[] = {
         {1, {L"Áp dụng", L"Reset", L"Mở Claude", L"Hiện key", L"English", L"API key"},
-         L"Trạng thái: Đã cấu hình — Key: sk-vel●●●●●●0042"},
+         L"Trạng thái: Đã cấu hình — Key: sk-vel ẩn 0042"},
         {0, {L"Apply", L"Reset", L"Open Claude", L"Show key", L"Tiếng Việt", L"API key"},
-         L"Status: Configured — Key: sk-vel●●●●●●0042"},
+         L"Status: Configured — Key: sk-vel hidden 0042"},
     };
     for (const auto& language : languages) {
         SCOPED_TRACE(language.language ? "Vietnamese" : "English");
@@ -156,7 +157,9 @@ TEST_F(AccessibilityTest, AChangedStatusIsAnnounced) {
     g_renamed.clear();
     HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, GetModuleHandleW(nullptr),
                                          NoteRename, GetCurrentProcessId(), GetCurrentThreadId(), WINEVENT_INCONTEXT);
-    RunAction(HitId::Language);
+    // The machine is configured meanwhile, as by an Apply.
+    prefix.MakeFile(StatePath(classic), BuildStateDocument("sk-announced-0001"));
+    RefreshStatus();
     UnhookWinEvent(hook);
     EXPECT_NE(std::find(g_renamed.begin(), g_renamed.end(), g_state.statusLabel), g_renamed.end());
 }

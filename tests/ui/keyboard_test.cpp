@@ -135,6 +135,34 @@ TEST_F(KeyboardTest, AccessKeysAreUniqueInEachLanguage) {
     }
 }
 
+TEST_F(KeyboardTest, StopWaitingHasAnAccessKeyOfItsOwn) {
+    for (BYTE language : {0, 1}) {
+        g_state.UiLanguage = language;
+        std::set<wchar_t> keys;
+        for (const char* name : {"key_name", "show_name", "stop_name", "reset_name", "open_name", "lang_name"}) {
+            const WString text = UiText(name);
+            const size_t mark = text.find(L'&');
+            ASSERT_NE(mark, WString::npos) << name;
+            EXPECT_TRUE(keys.insert(std::towlower(text[mark + 1])).second) << name << " shares its access key";
+        }
+    }
+}
+
+TEST_F(KeyboardTest, CtrlASelectsTheWholeKey) {
+    SetWindowTextW(g_state.keyEdit, L"sk-select-all-0001");
+    SetFocus(g_state.keyEdit);
+    SendMessageW(g_state.keyEdit, EM_SETSEL, 4, 4);
+    Key('A', VK_CONTROL);
+    DWORD from = 0;
+    DWORD to = 0;
+    SendMessageW(g_state.keyEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 18u);
+    wchar_t text[64] = {};
+    GetWindowTextW(g_state.keyEdit, text, 64);
+    EXPECT_STREQ(text, L"sk-select-all-0001") << "the A was typed";
+}
+
 TEST_F(KeyboardTest, TheFocusedButtonShowsARing) {
     const POINT ring{g_state.applyRect.left + 3, (g_state.applyRect.top + g_state.applyRect.bottom) / 2};
     EXPECT_EQ(Pixel(ring.x, ring.y), Palette::Accent);
@@ -255,6 +283,15 @@ protected:
         return false;
     }
 
+    // How often a text is heard: as a live region's change, or as the name
+    // of what takes the focus.
+    static size_t TimesHeard(const WString& name) {
+        return static_cast<size_t>(std::count_if(g_heard.begin(), g_heard.end(), [&name](const HeardEvent& heard) {
+            return heard.name == name &&
+                   (heard.event == EVENT_OBJECT_LIVEREGIONCHANGED || heard.event == EVENT_OBJECT_FOCUS);
+        }));
+    }
+
     static bool Heard(DWORD event, HWND window, BusyStep step, const WString& name) {
         return std::any_of(g_heard.begin(), g_heard.end(), [&](const HeardEvent& heard) {
             return heard.event == event && heard.window == window && heard.step == step && heard.name == name;
@@ -297,7 +334,7 @@ TEST_F(WaitingActionTest, TheWaitForTheGatewayStopsBySpaceAndByEsc) {
         EXPECT_LT(GetTickCount64() - start, 3500u) << "the wait went on to the gateway's answer";
         EXPECT_EQ(focusWhileChecking, g_state.applyButton);
         EXPECT_TRUE(othersRefused);
-        EXPECT_TRUE(Heard(EVENT_OBJECT_FOCUS, g_state.applyButton, BusyStep::CheckingKey, L"Dừng chờ"));
+        EXPECT_TRUE(Heard(EVENT_OBJECT_FOCUS, g_state.applyButton, BusyStep::CheckingKey, L"&Dừng chờ"));
         ExpectOneBox(boxes.Boxes(), UiText("stopped"), UiText("stop_t"), MB_ICONINFORMATION);
         EXPECT_FALSE(PathExists(ProfilePath(classic))) << "a write followed the stop";
         EXPECT_FALSE(PathExists(StatePath(classic)));
@@ -356,13 +393,65 @@ TEST_F(WaitingActionTest, WhileWritingKeysAreDroppedTheStatusHoldsTheFocusAndIsH
     const WString checking = L"Trạng thái: Đang kiểm tra key…";
     const WString writing = L"Trạng thái: Đang ghi cấu hình…";
     EXPECT_TRUE(Heard(EVENT_OBJECT_LIVEREGIONCHANGED, g_state.statusLabel, BusyStep::CheckingKey, checking));
-    EXPECT_TRUE(Heard(EVENT_OBJECT_LIVEREGIONCHANGED, g_state.statusLabel, BusyStep::Writing, writing));
+    // Writing puts the focus on the status: the focus reads it, once.
     EXPECT_TRUE(Heard(EVENT_OBJECT_FOCUS, g_state.statusLabel, BusyStep::Writing, writing));
+    for (const WString& step : {checking, writing}) EXPECT_EQ(TimesHeard(step), 1u) << Narrow(step);
+    for (const HeardEvent& heard : g_heard) {
+        if (heard.event != EVENT_OBJECT_LIVEREGIONCHANGED) continue;
+        EXPECT_TRUE(heard.window == g_state.statusLabel || heard.window == g_state.managedLabel)
+            << "a live event from what is no live region: " << Narrow(heard.name);
+    }
+    EXPECT_FALSE(Heard(EVENT_OBJECT_NAMECHANGE, g_state.applyButton, BusyStep::Writing, L"Á&p dụng"))
+        << "Apply's name said just as it is disabled";
     EXPECT_TRUE(Heard(EVENT_OBJECT_LIVEREGIONCHANGED, g_state.statusLabel, BusyStep::None,
-                      L"Trạng thái: Đã cấu hình — Key: ●●●●●●"));
+                      L"Trạng thái: Đã cấu hình — Key: ẩn"));
     EXPECT_FALSE(GetWindowLongW(g_state.statusLabel, GWL_STYLE) & WS_TABSTOP) << "the status stays in Tab order";
     EXPECT_EQ(GetFocus(), g_state.keyEdit) << "the focus comes back where it was";
     EXPECT_FALSE(BareWindowFocused());
+}
+
+// Showing the key is for the eyes: what is read aloud, and every name a
+// screen reader is told, holds it masked, its hidden part as one word.
+TEST_F(WaitingActionTest, AShownKeyIsNeverReadAloud) {
+    const std::string key = "sk-spoken-0123456789abcdefghijklmnopqrstuvwxyz";
+    prefix.MakeFile(StatePath(classic), BuildStateDocument(key));
+    RefreshStatus();
+    FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
+    SetWindowTextW(g_state.keyEdit, Utf8ToWide(key).c_str());
+    SendMessageW(g_state.mainHwnd, WM_COMMAND, MAKEWPARAM(ShowKeyBoxId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(g_state.showKeyBox));
+    Settle();
+    ASSERT_TRUE(g_state.showKey);
+    MessageBoxWatcher boxes;
+    SetFocus(g_state.keyEdit);
+    Key(VK_RETURN);
+    ASSERT_FALSE(boxes.Boxes().empty());
+    // The field itself holds the key as typed, shown: the status, which is
+    // read wherever the focus is, never does.
+    const WString whole = Utf8ToWide(key);
+    size_t statusHeard = 0;
+    for (const HeardEvent& heard : g_heard) {
+        if (heard.window != g_state.statusLabel && heard.window != g_state.managedLabel) continue;
+        ++statusHeard;
+        EXPECT_EQ(heard.name.find(whole), WString::npos) << Narrow(heard.name);
+    }
+    EXPECT_GT(statusHeard, 0u);
+    EXPECT_EQ(TextOf(g_state.statusLabel).find(whole), WString::npos);
+    EXPECT_NE(TextOf(g_state.statusLabel).find(L"sk-spo \u1EA9n wxyz"), WString::npos) << Narrow(TextOf(g_state.statusLabel));
+}
+
+// A language switch changes the words, not what they say: nothing is
+// announced again.
+TEST_F(WaitingActionTest, ALanguageSwitchIsNotAnnouncedAgain) {
+    prefix.MakeFile(StatePath(classic), BuildStateDocument("sk-language-0001"));
+    RefreshStatus();
+    Settle();
+    g_heard.clear();
+    SendMessageW(g_state.mainHwnd, WM_COMMAND, MAKEWPARAM(LanguageButtonId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(g_state.languageButton));
+    Settle();
+    EXPECT_EQ(g_state.UiLanguage, 0);
+    for (const HeardEvent& heard : g_heard) EXPECT_NE(heard.event, static_cast<DWORD>(EVENT_OBJECT_LIVEREGIONCHANGED));
 }
 
 TEST_F(WaitingActionTest, TheFocusGoesStraightBackAfterEveryKindOfAnswer) {
