@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::string_view MessagesPath = "/v1/messages?beta=true";
 constexpr wchar_t AnthropicVersion[] = L"2023-06-01";
-const std::vector<std::string_view> StreamEnds = {"message_stop", "event: error"};
 
 WString MessagesUrl() { return Utf8ToWide(Utf8String(GatewayBaseUrl) + Utf8String(MessagesPath)); }
 
@@ -56,9 +55,10 @@ GatewayError ReadError(std::string_view body) {
     return error;
 }
 
-bool SpeaksOfBalance(const GatewayError& error) {
-    return error.type == "billing_error" ||
-           Mentions(error.words, {"balance", "credit", "quota", "billing", "budget", "payment", "insufficient"});
+// The types of a gateway that says the balance or budget ran out: the
+// Messages API's, LiteLLM's and OpenAI's.
+bool IsBillingType(std::string_view type) {
+    return type == "billing_error" || type == "budget_exceeded" || type == "insufficient_quota";
 }
 
 unsigned long RetryAfterSeconds(const WString& header) {
@@ -73,12 +73,14 @@ unsigned long RetryAfterSeconds(const WString& header) {
 ProofCause CauseOfRefusal(int status, const GatewayError& error) {
     if (status == 407) return ProofCause::ProxyNeedsSignIn;
     if (status >= 300 && status < 400) return ProofCause::Redirected;
-    if (status == 402 || SpeaksOfBalance(error)) return ProofCause::NoBalance;
+    // The error's type decides before its words: a rate limit that speaks of
+    // a quota is still a rate limit, with its time to wait.
+    if (status == 402 || IsBillingType(error.type)) return ProofCause::NoBalance;
+    if (status == 429 || error.type == "rate_limit_error") return ProofCause::RateLimited;
     if (status == 400 && Mentions(error.words, {"anthropic-beta"})) return ProofCause::BetaRefused;
     const bool aboutModel = error.type == "not_found_error" || Mentions(error.words, {"model"});
     if ((status == 400 || status == 403 || status == 404) && aboutModel) return ProofCause::ModelNotEnabled;
     if (status == 401 || status == 403 || error.type == "authentication_error") return ProofCause::HeaderRefused;
-    if (status == 429 || error.type == "rate_limit_error") return ProofCause::RateLimited;
     if (status == 503 || status == 529 || error.type == "overloaded_error") return ProofCause::Overloaded;
     if (status >= 500 || error.type == "api_error") return ProofCause::ServerError;
     return ProofCause::Refused;
@@ -103,14 +105,15 @@ ProofCause CauseOfNoAnswer(const HttpExchange& exchange) {
     }
 }
 
-// A stream that ended with its last event answered; one that broke off
-// before it did not.
+// A stream answered once it ends with its last event; an error event in it
+// is a failure, even with an end after it, as the client reads it. One that
+// breaks off, or goes on without end, is no proper answer.
 ProofCause CauseOfStream(const HttpExchange& exchange) {
-    if (exchange.body.find("message_stop") != Utf8String::npos) return ProofCause::Answered;
     if (exchange.body.find("event: error") != Utf8String::npos) {
         return CauseOfRefusal(exchange.status, ReadError(exchange.body));
     }
-    return exchange.error == ERROR_WINHTTP_TIMEOUT ? ProofCause::TimedOut : ProofCause::Refused;
+    if (exchange.body.find("message_stop") != Utf8String::npos) return ProofCause::Answered;
+    return exchange.error == ERROR_WINHTTP_TIMEOUT ? ProofCause::TimedOut : ProofCause::NoProperAnswer;
 }
 
 // Whether NO_PROXY keeps host direct: "*", the host itself, or a domain it
@@ -136,11 +139,13 @@ bool KeptDirect(std::string_view noProxy, std::string_view host) {
 }
 
 // A proxy value as it may be shown: a user name and password never are.
+// They end at the last '@' before the host, for a password may hold one.
 WString WithoutCredentials(const WString& proxy) {
     const size_t scheme = proxy.find(L"://");
     const size_t start = scheme == WString::npos ? 0 : scheme + 3;
-    const size_t at = proxy.find(L'@', start);
-    return at == WString::npos ? proxy : proxy.substr(0, start) + proxy.substr(at + 1);
+    const size_t authorityEnd = std::min(proxy.find_first_of(L"/?#", start), proxy.size());
+    const size_t at = proxy.rfind(L'@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+    return at == WString::npos || at < start ? proxy : proxy.substr(0, start) + proxy.substr(at + 1);
 }
 
 WString EnvironmentValue(const wchar_t* name) {
@@ -250,7 +255,8 @@ void SendRequest(void* context) {
         if (request.route.proxy.empty()) return;
     }
     const HttpExchange exchange =
-        PostToGateway(url, request.headers, MessageBody(request.model), request.route, request.deadline, StreamEnds);
+        PostToGateway(url, request.headers, MessageBody(request.model), request.route, request.deadline,
+                      {"message_stop", "event: error"});
     request.result = ClassifyExchange(exchange);
     request.result.client = request.client;
     request.result.model = request.model;

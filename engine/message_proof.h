@@ -38,6 +38,8 @@ enum class ProofCause {
     // A SOCKS proxy, or a proxy value without its scheme.
     ProxyUnsupported,
     NoAnswer,
+    // An answer that broke off, or went on without its end.
+    NoProperAnswer,
 };
 
 struct ProofResult {

@@ -254,6 +254,12 @@ constexpr CatalogueEntry Catalogue[] = {
     {"pf_407", "proxy đòi đăng nhập", "the proxy asks for a sign-in"},
     {"pf_socks", "proxy không được hỗ trợ", "proxy not supported"},
     {"pf_none", "không có trả lời", "no answer"},
+    {"pf_noend", "không có câu trả lời trọn vẹn", "no proper answer"},
+    {"pa_noend",
+     "Câu trả lời của gateway bị đứt giữa chừng, hoặc cứ kéo dài mà không kết thúc: thử lại sau, hoặc báo cho bên "
+     "vận hành gateway.",
+     "The gateway's answer broke off, or went on without ever ending: try again later, or tell whoever runs the "
+     "gateway."},
     {"pa_bal", "Tài khoản gateway đã hết số dư hoặc tín dụng: hãy nạp thêm rồi gửi lại.",
      "The gateway account has no balance or credit left: top it up, then send again."},
     {"pa_model", "Model %1 chưa được bật cho key này: bật model đó cho key, hoặc hỏi bên cấp key.",
@@ -329,7 +335,7 @@ constexpr CatalogueEntry Catalogue[] = {
 };
 
 constexpr size_t CatalogueSize = sizeof(Catalogue) / sizeof(Catalogue[0]);
-static_assert(CatalogueSize == 124);
+static_assert(CatalogueSize == 126);
 
 // Filled on the window's thread, the only one that shows texts.
 WString g_widened[CatalogueSize][2];

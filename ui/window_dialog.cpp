@@ -132,6 +132,7 @@ WString ProofOutcome(const ProofResult& result) {
         case ProofCause::CertificateNameMismatch: return UiText("pf_cn");
         case ProofCause::ProxyNeedsSignIn: return UiText("pf_407");
         case ProofCause::ProxyUnsupported: return UiText("pf_socks");
+        case ProofCause::NoProperAnswer: return UiText("pf_noend");
         case ProofCause::NoAnswer: break;
     }
     return UiText("pf_none");
@@ -160,6 +161,7 @@ WString ProofAdvice(const ProofResult& result) {
         case ProofCause::CertificateNameMismatch: return UiText("pa_cn");
         case ProofCause::ProxyNeedsSignIn: return UiTextWith("pa_407", result.proxy);
         case ProofCause::ProxyUnsupported: return UiText("pa_socks");
+        case ProofCause::NoProperAnswer: return UiText("pa_noend");
         case ProofCause::NoAnswer: break;
     }
     return UiText("pa_none");

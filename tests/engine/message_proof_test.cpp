@@ -23,7 +23,7 @@ const char* CauseName(ProofCause cause) {
                                         "HeaderRefused", "RateLimited",       "Overloaded",           "ServerError",
                                         "Refused",       "Redirected",        "NameNotFound",         "ConnectionRefused",
                                         "TimedOut",      "CertificateUntrusted", "CertificateNameMismatch",
-                                        "ProxyNeedsSignIn", "ProxyUnsupported", "NoAnswer"};
+                                        "ProxyNeedsSignIn", "ProxyUnsupported", "NoAnswer", "NoProperAnswer"};
     return names[static_cast<int>(cause)];
 }
 
@@ -60,11 +60,25 @@ std::vector<ProofCase> Cases() {
     const GatewayReply stalled = Reply(200, "event: message_start\ndata: {}\n\n", "text/event-stream");
     const GatewayReply errorEvent =
         Reply(200, "event: error\ndata: " + ErrorBody("overloaded_error", "Overloaded") + "\n\n", "text/event-stream");
+    std::string deltas = "event: message_start\ndata: {}\n\n";
+    while (deltas.size() < 3 * 1024 * 1024) {
+        deltas += "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":"
+                  "{\"type\":\"text_delta\",\"text\":\"and so on\"}}\n\n";
+    }
+    const GatewayReply endless = Reply(200, deltas, "text/event-stream");
+    const GatewayReply errorThenStop =
+        Reply(200, "event: error\ndata: " + ErrorBody("overloaded_error", "Overloaded") +
+                       "\n\nevent: message_stop\ndata: {\"type\":\"message_stop\"}\n\n",
+              "text/event-stream");
     return {
         {"every message answered", Answered, ProofCause::Answered, ProofCause::Answered, ProofCause::Answered},
         {"no balance", Always(Reply(402, ErrorBody("billing_error", "Insufficient Balance"))), ProofCause::NoBalance,
          ProofCause::NoBalance, ProofCause::NoBalance},
-        {"a 429 that speaks of balance", Always(Reply(429, ErrorBody("rate_limit_error", "Your credit balance is too low"))),
+        // The type decides before the words.
+        {"a rate limit that speaks of a quota",
+         Always(WithHeader(Reply(429, ErrorBody("rate_limit_error", "Daily quota exceeded")), "retry-after", "60")),
+         ProofCause::RateLimited, ProofCause::RateLimited, ProofCause::RateLimited, 60},
+        {"a 402 whatever its words", Always(Reply(402, "{\"error\":{\"message\":\"Payment required\"}}")),
          ProofCause::NoBalance, ProofCause::NoBalance, ProofCause::NoBalance},
         {"a budget exceeded",
          Always(Reply(422, "{\"error\":{\"message\":\"Budget has been exceeded\",\"type\":\"budget_exceeded\"}}")),
@@ -102,7 +116,13 @@ std::vector<ProofCase> Cases() {
          ProofCause::ServerError, ProofCause::ServerError, ProofCause::ServerError},
         {"an error event in the stream", Always(errorEvent), ProofCause::Overloaded, ProofCause::Overloaded,
          ProofCause::Overloaded},
-        {"a stream that stops short", Always(stalled), ProofCause::Refused, ProofCause::Refused, ProofCause::Refused},
+        {"a stream that stops short", Always(stalled), ProofCause::NoProperAnswer, ProofCause::NoProperAnswer,
+         ProofCause::NoProperAnswer},
+        {"a stream that goes on without end", Always(endless), ProofCause::NoProperAnswer, ProofCause::NoProperAnswer,
+         ProofCause::NoProperAnswer},
+        // The client fails there too.
+        {"an error event before the end", Always(errorThenStop), ProofCause::Overloaded, ProofCause::Overloaded,
+         ProofCause::Overloaded},
         {"a portal's redirect", Always(WithHeader(Reply(302, ""), "location", "http://127.0.0.1:1/login")),
          ProofCause::Redirected, ProofCause::Redirected, ProofCause::Redirected},
         {"some other refusal", Always(Reply(418, "no")), ProofCause::Refused, ProofCause::Refused, ProofCause::Refused},
@@ -363,6 +383,10 @@ TEST_F(MessageProofTest, AProxyTheProofCannotTakeIsNamedWithoutItsCredentials) {
     EXPECT_STREQ(CauseName(results[0].cause), "ProxyNeedsSignIn");
     EXPECT_EQ(results[0].proxy, L"http://proxy.example:8080");
     EXPECT_STREQ(CauseName(results[1].cause), "Answered") << "Claude Desktop does not take Claude Code's way";
+    // A password may hold an '@': the host starts after the last one.
+    const std::vector<ProofResult> twice =
+        MessageProof(L"sk-proof-0042", {L"http://alice:s3cr@t-pass@host.example:3128/", L""}, LookUpGatewayRoute()).Results();
+    EXPECT_EQ(twice[0].proxy, L"http://host.example:3128/");
 }
 
 }  // namespace
