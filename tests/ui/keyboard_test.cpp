@@ -121,29 +121,21 @@ TEST_F(KeyboardTest, AccessKeysInBothLanguages) {
     }
 }
 
+// Stop waiting takes Apply's place while the gateway is awaited: both sets
+// of names hold unique access keys.
 TEST_F(KeyboardTest, AccessKeysAreUniqueInEachLanguage) {
-    for (BYTE language : {0, 1}) {
-        g_state.UiLanguage = language;
-        std::set<wchar_t> keys;
-        for (const char* name : {"key_name", "show_name", "login_name", "reset_name", "open_name", "lang_name"}) {
-            const WString text = UiText(name);
-            const size_t mark = text.find(L'&');
-            ASSERT_NE(mark, WString::npos) << name;
-            const wchar_t key = std::towlower(text[mark + 1]);
-            EXPECT_TRUE(keys.insert(key).second) << name << " shares its access key";
-        }
-    }
-}
-
-TEST_F(KeyboardTest, StopWaitingHasAnAccessKeyOfItsOwn) {
-    for (BYTE language : {0, 1}) {
-        g_state.UiLanguage = language;
-        std::set<wchar_t> keys;
-        for (const char* name : {"key_name", "show_name", "stop_name", "reset_name", "open_name", "lang_name"}) {
-            const WString text = UiText(name);
-            const size_t mark = text.find(L'&');
-            ASSERT_NE(mark, WString::npos) << name;
-            EXPECT_TRUE(keys.insert(std::towlower(text[mark + 1])).second) << name << " shares its access key";
+    for (const char* apply : {"login_name", "stop_name"}) {
+        for (BYTE language : {0, 1}) {
+            SCOPED_TRACE(std::string(apply) + (language ? " (vi)" : " (en)"));
+            g_state.UiLanguage = language;
+            std::set<wchar_t> keys;
+            for (const char* name : {"key_name", "show_name", apply, "reset_name", "open_name", "lang_name"}) {
+                const WString text = UiText(name);
+                const size_t mark = text.find(L'&');
+                ASSERT_NE(mark, WString::npos) << name;
+                const wchar_t key = std::towlower(text[mark + 1]);
+                EXPECT_TRUE(keys.insert(key).second) << name << " shares its access key";
+            }
         }
     }
 }
