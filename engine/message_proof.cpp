@@ -190,6 +190,42 @@ ClaudeCodeRoute RouteForClaudeCode(const ProxyVariables& variables, std::string_
     return {{Utf8ToWide(address), {}}, ProofCause::Answered};
 }
 
+namespace {
+
+// A wildcard pattern, '*' for any run of characters, against text.
+bool MatchesPattern(std::string_view pattern, std::string_view text) {
+    if (pattern.empty()) return text.empty();
+    if (pattern.front() == '*') {
+        for (size_t skip = 0; skip <= text.size(); ++skip) {
+            if (MatchesPattern(pattern.substr(1), text.substr(skip))) return true;
+        }
+        return false;
+    }
+    return !text.empty() && pattern.front() == text.front() && MatchesPattern(pattern.substr(1), text.substr(1));
+}
+
+}  // namespace
+
+bool BypassedByWindows(const WString& bypassList, std::string_view host) {
+    const Utf8String list = Lowercase(WideToUtf8(bypassList));
+    const Utf8String lowerHost = Lowercase(host);
+    size_t at = 0;
+    while (at < list.size()) {
+        const size_t end = std::min(list.find_first_of("; \t,", at), list.size());
+        std::string_view entry = std::string_view(list).substr(at, end - at);
+        at = end + 1;
+        if (entry.empty()) continue;
+        if (entry == "<local>") {
+            if (lowerHost.find('.') == Utf8String::npos) return true;
+            continue;
+        }
+        if (const size_t scheme = entry.find("://"); scheme != std::string_view::npos) entry.remove_prefix(scheme + 3);
+        if (entry.front() != '[') entry = entry.substr(0, entry.find(':'));
+        if (MatchesPattern(entry, lowerHost)) return true;
+    }
+    return false;
+}
+
 bool PathFailed(ProofCause cause) {
     return cause == ProofCause::NameNotFound || cause == ProofCause::ConnectionRefused ||
            cause == ProofCause::TimedOut || cause == ProofCause::NoAnswer;
@@ -251,7 +287,11 @@ void SendRequest(void* context) {
     const WString url = MessagesUrl();
     if (request.windowsRoute) request.route = request.windowsRoute->Route();
     if (request.proxyOnly) {
+        // Where Windows goes direct, it has no proxy to offer: a retry would
+        // go direct too, and claim a proxy that nobody tried.
+        if (BypassedByWindows(request.route.bypass, GatewayHost)) return;
         request.route.proxy = ProxyForHttps(request.route.proxy);
+        request.route.bypass.clear();
         if (request.route.proxy.empty()) return;
     }
     const HttpExchange exchange =

@@ -76,6 +76,10 @@ ClaudeCodeRoute RouteForClaudeCode(const ProxyVariables& variables, std::string_
 // What one exchange tells of a client's next message.
 ProofResult ClassifyExchange(const HttpExchange& exchange);
 
+// Whether the Windows proxy settings' bypass list sends host direct: its
+// entries with '*' wildcards, and <local> for a name without a dot.
+bool BypassedByWindows(const WString& bypassList, std::string_view host);
+
 // Whether the request found no way to the gateway: a name, a connection or
 // an answer that never came.
 bool PathFailed(ProofCause cause);

@@ -634,6 +634,26 @@ TEST_F(ApplyTest, ClaudeCodeIsOfferedTheWindowsProxyThatAloneReachesTheGateway) 
     EXPECT_FALSE(ParseJson(ReadRawFile(settings)).value("env", Json::object()).contains("HTTPS_PROXY"));
 }
 
+// Where Windows itself goes direct to the gateway (its bypass list), it has
+// no proxy to offer: Claude Code, stopped by a proxy of its own, is offered
+// none, for a retry would go direct and claim a proxy nobody tried.
+TEST_F(ApplyTest, NoProxyIsOfferedWhereWindowsBypassesItForTheGateway) {
+    FakeGateway gateway(200, ModelList({"velm/deepseek-v4.1-flash"}));
+    FakeProxy proxy(GatewayPort() + 4);
+    const ScopedWindowsProxy windows({proxy.Address(), Utf8String(GatewayHost), ""});
+    prefix.MakeFile(settings, "{\"env\": {\"HTTPS_PROXY\": \"http://127.0.0.1:1\"}}");
+    window.TypeKey(L"sk-proof-key");
+    MessageBoxWatcher watcher;
+    RunApply(WindowDialog(), window.KeyFieldText());
+    const std::vector<SeenBox> boxes = watcher.Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << "a question came";
+    EXPECT_NE(boxes[0].text.find(L"Claude Code · velm/deepseek-v4.1-flash: không kết nối được"), WString::npos)
+        << Narrow(boxes[0].text);
+    for (const std::string& request : proxy.Requests()) {
+        EXPECT_EQ(request.find("Bearer sk-proof-key"), std::string::npos) << "the retry went through the proxy";
+    }
+}
+
 // A Windows proxy that asks for a sign-in is named once, and not offered.
 TEST_F(ApplyTest, AWindowsProxyThatAsksForASignInIsNotOffered) {
     FakeProxy proxy(GatewayPort() + 4, true);

@@ -309,6 +309,30 @@ TEST(ClassifyExchange, NamesEachWayThatFoundNoAnswer) {
     }
 }
 
+TEST(BypassedByWindows, ReadsTheBypassListAsWindowsWritesIt) {
+    const struct {
+        const wchar_t* list;
+        const char* host;
+        bool bypassed;
+    } cases[] = {
+        {L"", "gateway.velmora.ai", false},
+        {L"gateway.velmora.ai", "gateway.velmora.ai", true},
+        {L"GATEWAY.velmora.ai", "gateway.velmora.ai", true},
+        {L"*.velmora.ai", "gateway.velmora.ai", true},
+        {L"*.velmora.ai", "velmora.ai", false},
+        {L"intranet;127.0.0.*;<local>", "127.0.0.1", true},
+        {L"<local>", "gateway", true},
+        {L"<local>", "gateway.velmora.ai", false},
+        {L"other.example; gateway.velmora.ai:443", "gateway.velmora.ai", true},
+        {L"http://gateway.velmora.ai", "gateway.velmora.ai", true},
+        {L"gateway.velmora", "gateway.velmora.ai", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Narrow(row.list) + " / " + row.host);
+        EXPECT_EQ(BypassedByWindows(row.list, row.host), row.bypassed);
+    }
+}
+
 TEST(RouteForClaudeCode, FollowsClaudeCodesProxyVariables) {
     struct Case {
         const char* name;
