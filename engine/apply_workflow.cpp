@@ -29,14 +29,14 @@ AnswerKind RefusalAnswer(KeyCheckOutcome outcome) {
 // Screens and checks the key; tells why and returns nothing when the
 // Apply must stop.
 std::optional<KeyCheckOutcome> VerifyKey(UserDialog& dialog, const WString& key,
-                                         std::optional<RouteLookup>& windowsRoute) {
+                                         std::optional<RouteLookup>& windowsRoute, unsigned long long& contextWindow) {
     KeyCheckOutcome outcome = ScreenKey(key);
     if (outcome == KeyCheckOutcome::Accepted) {
         dialog.Busy(BusyStep::CheckingKey);
         // Claude Desktop's test messages take the same route: it is looked
         // up once, while the key check waits for it anyway.
         windowsRoute = LookUpGatewayRoute();
-        outcome = CheckKeyWithGateway(key, *windowsRoute, dialog.StopControl());
+        outcome = CheckKeyWithGateway(key, *windowsRoute, dialog.StopControl(), &contextWindow);
     }
     if (outcome == KeyCheckOutcome::Accepted || outcome == KeyCheckOutcome::Unanswered) return outcome;
     dialog.Tell(Answer(RefusalAnswer(outcome)));
@@ -64,7 +64,8 @@ ProofResult* ClaudeCodeResult(std::vector<ProofResult>& results) {
 // Claude Code found no way to the gateway: where the Windows proxy leads
 // there, the user may have Claude Code take it, and its message is sent
 // again.
-void OfferWindowsProxy(UserDialog& dialog, const WString& key, const RouteLookup& windowsRoute, Answer& answer) {
+void OfferWindowsProxy(UserDialog& dialog, const WString& key, const RouteLookup& windowsRoute,
+                       unsigned long long contextWindow, Answer& answer) {
     ProofResult* claudeCode = ClaudeCodeResult(answer.proof);
     if (!claudeCode || !PathFailed(claudeCode->cause)) return;
     MessageProof throughWindows(key, {}, windowsRoute, ProofScope::ClaudeCodeThroughWindowsProxy);
@@ -81,7 +82,7 @@ void OfferWindowsProxy(UserDialog& dialog, const WString& key, const RouteLookup
         return;
     }
     dialog.Busy(BusyStep::Writing);
-    if (ApplyClaudeCodeSettings(key, false, answer.offeredProxy).outcome != ClaudeCodeWrite::Written) {
+    if (ApplyClaudeCodeSettings(key, false, answer.offeredProxy, contextWindow).outcome != ClaudeCodeWrite::Written) {
         answer.proxyOffer = ProxyOffer::NotWritten;
         return;
     }
@@ -251,7 +252,8 @@ std::optional<WrittenRoot> WriteRootFiles(const WString& root, std::string_view 
 void RunApply(UserDialog& dialog, const WString& typed) {
     const WString key = TrimKeyText(typed);
     std::optional<RouteLookup> windowsRoute;
-    const std::optional<KeyCheckOutcome> checked = VerifyKey(dialog, key, windowsRoute);
+    unsigned long long contextWindow = 0;
+    const std::optional<KeyCheckOutcome> checked = VerifyKey(dialog, key, windowsRoute, contextWindow);
     if (!checked) return;
     dialog.Busy(BusyStep::Writing);
     // Without them every path would start at the drive's root.
@@ -277,7 +279,7 @@ void RunApply(UserDialog& dialog, const WString& typed) {
         answer.kind = AnswerKind::WriteFailed;
         return TellWithProof(dialog, answer, proof);
     }
-    const ClaudeCodeWriteResult claudeCode = ApplyClaudeCodeSettings(key, !isUpdate);
+    const ClaudeCodeWriteResult claudeCode = ApplyClaudeCodeSettings(key, !isUpdate, {}, contextWindow);
     answer.settingsBackup = claudeCode.settingsBackup;
     answer.recordBackup = claudeCode.recordBackup;
     answer.storedKeyLeft = claudeCode.storedKeyLeft;
@@ -292,7 +294,7 @@ void RunApply(UserDialog& dialog, const WString& typed) {
     dialog.StatusChanged(status);
     answer.deciding = status.deciding;
     AwaitProof(dialog, answer, proof);
-    OfferWindowsProxy(dialog, key, *windowsRoute, answer);
+    OfferWindowsProxy(dialog, key, *windowsRoute, contextWindow, answer);
     dialog.Tell(answer);
     LaunchDesktop();
 }

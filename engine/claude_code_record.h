@@ -17,12 +17,13 @@ inline constexpr std::string_view RecordedNames[] = {
     "ANTHROPIC_AUTH_TOKEN", "ANTHROPIC_API_KEY", "ANTHROPIC_BASE_URL", "ANTHROPIC_MODEL",
     "ANTHROPIC_DEFAULT_OPUS_MODEL", "ANTHROPIC_DEFAULT_SONNET_MODEL", "ANTHROPIC_DEFAULT_HAIKU_MODEL",
     "ANTHROPIC_SMALL_FAST_MODEL", "CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY", "CLAUDE_CODE_USE_GATEWAY",
-    "CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "API_TIMEOUT_MS", "HTTPS_PROXY",
+    "CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "API_TIMEOUT_MS", "HTTPS_PROXY", "CLAUDE_CODE_MAX_CONTEXT_TOKENS",
 };
 // Written only when the user takes the Windows proxy for Claude Code; the
 // record knows it only then.
 inline constexpr std::string_view ProxyName = "HTTPS_PROXY";
 inline constexpr std::string_view ApiKeyName = "ANTHROPIC_API_KEY";
+inline constexpr std::string_view ContextWindowName = "CLAUDE_CODE_MAX_CONTEXT_TOKENS";
 // Whether name is one of RecordedNames, as Windows compares environment
 // names: without case.
 bool IsRecordedName(std::string_view name);

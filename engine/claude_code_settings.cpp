@@ -28,8 +28,9 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 using GatewayValues = std::vector<std::pair<Utf8String, Utf8String>>;
 
-// What Apply writes, in the order it writes them; HTTPS_PROXY only with a proxy.
-GatewayValues ValuesToWrite(const Utf8String& key, const Utf8String& proxy) {
+// What Apply writes, in the order it writes them; HTTPS_PROXY only with a
+// proxy, the context window only with one.
+GatewayValues ValuesToWrite(const Utf8String& key, const Utf8String& proxy, unsigned long long contextWindow = 0) {
     const Utf8String model(GatewayModelId);
     GatewayValues values = {
         {"ANTHROPIC_BASE_URL", Utf8String(GatewayBaseUrl)},
@@ -44,6 +45,7 @@ GatewayValues ValuesToWrite(const Utf8String& key, const Utf8String& proxy) {
         {"CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "1"},
         {"API_TIMEOUT_MS", "600000"},
     };
+    if (contextWindow > 0) values.push_back({Utf8String(ContextWindowName), std::to_string(contextWindow)});
     if (!proxy.empty()) values.push_back({Utf8String(ProxyName), proxy});
     return values;
 }
@@ -147,8 +149,10 @@ NewEntries EntriesToRecord(const ClaudeCodeRecord& record, JsonValue* env, const
         const JsonValue* member = env ? EnvMember(*env, name) : nullptr;
         const auto known = record.entries.find(Utf8String(name));
         const bool recordedOurs = known != record.entries.end() && StillOurs(known->second, member);
-        // Earlier versions wrote neither of these.
-        const bool earlierName = earlierOurs && name != ApiKeyName && name != ProxyName;
+        // Earlier versions wrote none of these, but a record of the first
+        // form speaks for every name that is not the user's own.
+        const bool earlierName = earlierOurs && name != ApiKeyName && name != ProxyName &&
+                                 (record.firstForm || name != ContextWindowName);
         NewEntry entry;
         if (recordedOurs) {
             entry.original = known->second.original;
@@ -186,7 +190,8 @@ struct SettingsWrite {
 // Reads the settings, records what is about to be written and writes it;
 // ChangedMeanwhile when another program wrote them in the meantime, and
 // nothing was replaced.
-SettingsWrite WriteSettingsOnce(const Utf8String& key, const Utf8String& takenProxy, ClaudeCodeWriteResult& result) {
+SettingsWrite WriteSettingsOnce(const Utf8String& key, const Utf8String& takenProxy, unsigned long long contextWindow,
+                                ClaudeCodeWriteResult& result) {
     SettingsWrite write;
     const SettingsFile settings = ReadSettings();
     if (settings.read.outcome == ReadOutcome::Held) return {ClaudeCodeWrite::ChangedMeanwhile, {}};
@@ -209,7 +214,7 @@ SettingsWrite WriteSettingsOnce(const Utf8String& key, const Utf8String& takenPr
     }
     // The record first says what is about to be written, and only once the
     // settings hold it, that it was.
-    const GatewayValues values = ValuesToWrite(key, ProxyToWrite(record, env, takenProxy));
+    const GatewayValues values = ValuesToWrite(key, ProxyToWrite(record, env, takenProxy), contextWindow);
     write.entries = EntriesToRecord(record, env, values);
     if (!WriteRecord(recordPath, write.entries, true, record.stored)) return write;
 
@@ -310,12 +315,12 @@ bool RestoreStoredKeys(const std::vector<JsonMemberText>& stored) {
     return WriteUtf8File(StateFilePath(), read.byteOrderMark ? Utf8String(ByteOrderMark) + *with : *with);
 }
 
-ClaudeCodeWriteResult WriteSettings(const WString& key, const WString& proxy) {
+ClaudeCodeWriteResult WriteSettings(const WString& key, const WString& proxy, unsigned long long contextWindow) {
     ClaudeCodeWriteResult result;
     SettingsWrite write;
     for (int attempt = 0; attempt < WriteAttempts; ++attempt) {
         if (attempt > 0) WaitResponsively(nullptr, RetryPauseMs);
-        write = WriteSettingsOnce(WideToUtf8(key), WideToUtf8(proxy), result);
+        write = WriteSettingsOnce(WideToUtf8(key), WideToUtf8(proxy), contextWindow, result);
         if (write.outcome != ClaudeCodeWrite::ChangedMeanwhile) break;
     }
     result.outcome = write.outcome;
@@ -362,6 +367,8 @@ bool RecognisablyOurs(std::string_view name, const JsonValue* member, bool urlOu
     if (!member || !member->is_string()) return false;
     const Utf8String value = member->get<Utf8String>();
     if (name == "ANTHROPIC_AUTH_TOKEN") return urlOurs || Contains(desktopTokens, Fingerprint(value));
+    // The window depends on what the gateway reports: beside our address only.
+    if (name == ContextWindowName) return urlOurs;
     const GatewayValues ours = ValuesToWrite({}, {});
     const Utf8String* expected = ValueFor(ours, name);
     if (!expected || value != *expected) return false;
@@ -427,13 +434,30 @@ bool OriginalsPending(const ClaudeCodeRecord& record) {
 
 }  // namespace
 
-ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage, const WString& proxy) {
+unsigned long long PublishedContextWindow(std::string_view model) {
+    // What each model's maker publishes for the family, by a part of the
+    // model's name: DeepSeek's V4 models, a 1M-token window (DeepSeek's
+    // model documentation).
+    constexpr struct {
+        std::string_view family;
+        unsigned long long tokens;
+    } Published[] = {{"deepseek-v4", 1000000}};
+    const Utf8String name = AsciiLowerCase(Utf8String(model));
+    for (const auto& row : Published) {
+        if (name.find(row.family) != Utf8String::npos) return row.tokens;
+    }
+    return 0;
+}
+
+ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage, const WString& proxy,
+                                              unsigned long long contextWindow) {
     const WString settings = ClaudeCodeSettingsPath();
     if (TrimKeyText(key).empty() || settings.empty()) return {};
     CreateDirectoryChain(ParentFolder(settings));
     const DWORD folder = GetFileAttributesW(ParentFolder(settings).c_str());
     if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY)) return {};
-    ClaudeCodeWriteResult result = WriteSettings(key, proxy);
+    const unsigned long long window = contextWindow > 0 ? contextWindow : PublishedContextWindow(GatewayModelId);
+    ClaudeCodeWriteResult result = WriteSettings(key, proxy, window);
     // Only once the gateway entries are in: an Apply that fails leaves the
     // editors as they were.
     if (clearExtensionStorage && result.outcome == ClaudeCodeWrite::Written) {

@@ -15,8 +15,12 @@ inline constexpr std::string_view GatewayEnvNames[] = {
     "ANTHROPIC_AUTH_TOKEN", "ANTHROPIC_API_KEY", "ANTHROPIC_BASE_URL", "ANTHROPIC_MODEL",
     "ANTHROPIC_DEFAULT_OPUS_MODEL", "ANTHROPIC_DEFAULT_SONNET_MODEL", "ANTHROPIC_DEFAULT_HAIKU_MODEL",
     "ANTHROPIC_SMALL_FAST_MODEL", "CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY", "CLAUDE_CODE_USE_GATEWAY",
-    "CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "API_TIMEOUT_MS",
+    "CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "API_TIMEOUT_MS", "CLAUDE_CODE_MAX_CONTEXT_TOKENS",
 };
+
+// The context window of a model that its maker publishes for its family;
+// 0 for a model of no family known here.
+unsigned long long PublishedContextWindow(std::string_view model);
 
 // The editors that carry Claude Code's extension, by their own names, and
 // where each keeps its storage below the roaming application-data folder.
@@ -64,8 +68,11 @@ struct ClaudeCodeWriteResult {
 // editors' extension storage goes to the Recycle Bin once they are written.
 // proxy: an HTTPS_PROXY the user took for Claude Code, written as ours; with
 // none, one that an earlier Apply wrote stays while it is unchanged.
+// contextWindow: the model's window as the gateway reports it; 0 for none,
+// and then the one its maker publishes. Claude Code, which does not know the
+// gateway's model, takes it from CLAUDE_CODE_MAX_CONTEXT_TOKENS.
 ClaudeCodeWriteResult ApplyClaudeCodeSettings(const WString& key, bool clearExtensionStorage,
-                                              const WString& proxy = {});
+                                              const WString& proxy = {}, unsigned long long contextWindow = 0);
 // Moves the editors' extension storage to the Recycle Bin: the editors
 // whose storage went, and the folders the bin could not take, left where
 // they are.

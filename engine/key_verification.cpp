@@ -1,5 +1,6 @@
 #include "engine/key_verification.h"
 
+#include "engine/claude_code_settings.h"
 #include "engine/gateway_profile.h"
 #include "host/json_text.h"
 
@@ -67,7 +68,21 @@ KeyCheckOutcome ReadKeyCheck(const HttpExchange& exchange) {
     return KeyCheckOutcome::NotDeepSeek;
 }
 
-KeyCheckOutcome CheckKeyWithGateway(const WString& key, const RouteLookup& route, const WaitStop& stop) {
+unsigned long long ReportedContextWindow(std::string_view modelList, std::string_view model) {
+    const std::optional<JsonValue> list = ParseJsonObject(modelList);
+    if (!list || !list->contains("data") || !(*list)["data"].is_array()) return 0;
+    for (const JsonValue& entry : (*list)["data"]) {
+        if (JsonStringMember(entry, "id") != model) continue;
+        for (const char* name : {"max_input_tokens", "context_window", "context_length", "max_model_len"}) {
+            const auto window = entry.find(name);
+            if (window != entry.end() && window->is_number_unsigned()) return window->get<unsigned long long>();
+        }
+    }
+    return 0;
+}
+
+KeyCheckOutcome CheckKeyWithGateway(const WString& key, const RouteLookup& route, const WaitStop& stop,
+                                    unsigned long long* contextWindow) {
     auto check = std::make_shared<KeyCheck>(KeyCheck{key, route, {}});
     const KernelHandle thread = StartDetached(AskGateway, check);
     // The route and the answer end by their own times; the margin is for the
@@ -78,5 +93,6 @@ KeyCheckOutcome CheckKeyWithGateway(const WString& key, const RouteLookup& route
         return KeyCheckOutcome::Stopped;
     }
     if (thread.Valid() && WaitForSingleObject(thread.Get(), 0) != WAIT_OBJECT_0) return KeyCheckOutcome::Unanswered;
+    if (contextWindow) *contextWindow = ReportedContextWindow(check->exchange.body, GatewayModelId);
     return ReadKeyCheck(check->exchange);
 }

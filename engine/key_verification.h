@@ -20,6 +20,12 @@ KeyCheckOutcome ScreenKey(const WString& key);
 // Asks the gateway for its model list with the key, by the Windows route,
 // and blocks until it answers or stop ends the wait. Only a definite
 // refusal or a model list without DeepSeek stops the Apply.
-KeyCheckOutcome CheckKeyWithGateway(const WString& key, const RouteLookup& route, const WaitStop& stop = {});
+// With contextWindow, the window the list reports for Claude Code's model
+// goes there; 0 where it reports none.
+KeyCheckOutcome CheckKeyWithGateway(const WString& key, const RouteLookup& route, const WaitStop& stop = {},
+                                    unsigned long long* contextWindow = nullptr);
 // What a model-list exchange says of the key.
 KeyCheckOutcome ReadKeyCheck(const HttpExchange& exchange);
+// The context window that a model list reports for model, under any of the
+// names gateways give it; 0 where it reports none.
+unsigned long long ReportedContextWindow(std::string_view modelList, std::string_view model);

@@ -142,7 +142,7 @@ TEST_F(ApplyTest, WholeRoadFromTypedKeyToSuccessBox) {
     EXPECT_EQ(paths.count, 7);
     for (int i = 0; i < paths.count; ++i) EXPECT_EQ(ReadRawFile(paths.paths[i]), DeveloperSettingsDocument);
     EXPECT_EQ(ClaudeCodeToken(), "sk-velmora-0001");
-    EXPECT_EQ(ParseJson(ReadRawFile(settings))["env"].size(), 11u);
+    EXPECT_EQ(ParseJson(ReadRawFile(settings))["env"].size(), 12u);
 
     EXPECT_TRUE(g_state.configured);
     EXPECT_EQ(g_state.keyLine, L"Key: sk-velmora-0001");

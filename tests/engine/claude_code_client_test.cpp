@@ -135,6 +135,28 @@ TEST_F(RealClaudeCodeTest, ReachesTheGatewayThroughTheProxyTheUserTook) {
     EXPECT_FALSE(ParseJson(ReadRawFile(settings)).value("env", Json::object()).contains("HTTPS_PROXY"));
 }
 
+// Claude Code does not know the gateway's model: told its window, it runs
+// without warning, and compacts by that window.
+TEST_F(RealClaudeCodeTest, KnowsTheWindowTheGatewayReports) {
+    prefix.TrackApplyWrites();
+    const std::string model(GatewayModelId);
+    const FakeGateway gateway(
+        std::vector<std::pair<std::string, GatewayReply>>{
+            {"/v1/models", Reply(200, "{\"object\":\"list\",\"data\":[{\"id\":\"" + model +
+                                          "\",\"object\":\"model\",\"max_input_tokens\":131072}]}")},
+            {"/v1/messages", Reply(200, StreamedAnswer("Gateway says xin chào"), "text/event-stream")}},
+        Reply(404, "{}"), GatewayPort());
+    ScriptedDialog dialog;
+    RunApply(dialog, L"sk-real-client-0042");
+    ASSERT_EQ(dialog.told.size(), 1u);
+    EXPECT_EQ(StringMember(ParseJson(ReadRawFile(settings))["env"], "CLAUDE_CODE_MAX_CONTEXT_TOKENS"), "131072");
+    const Answer applied = Ask("Say hello");
+    EXPECT_EQ(applied.exitCode, 0) << applied.errors;
+    EXPECT_EQ(applied.errors.find("doesn't recognize the model"), std::string::npos) << applied.errors;
+    ASSERT_EQ(CleanClaudeCodeSettings(), ClaudeCodeClean::Clean);
+    EXPECT_FALSE(ParseJson(ReadRawFile(settings))["env"].contains("CLAUDE_CODE_MAX_CONTEXT_TOKENS"));
+}
+
 // The user points Claude Code at their own provider between two Applies:
 // Reset gives that address back, and no key of ours goes anywhere.
 TEST_F(RealClaudeCodeTest, NoKeyOfOursIsSentAfterResetOverTheUsersOwnAddress) {

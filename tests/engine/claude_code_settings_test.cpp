@@ -29,6 +29,7 @@ const std::vector<std::string> GatewayKeys = {
     "CLAUDE_CODE_USE_GATEWAY",
     "CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK",
     "API_TIMEOUT_MS",
+    "CLAUDE_CODE_MAX_CONTEXT_TOKENS",
 };
 
 class ClaudeCodeSettingsTest : public ::testing::Test {
@@ -64,6 +65,8 @@ protected:
             {"CLAUDE_CODE_USE_GATEWAY", "1"},
             {"CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "1"},
             {"API_TIMEOUT_MS", "600000"},
+            // DeepSeek's published window, where the gateway reports none.
+            {"CLAUDE_CODE_MAX_CONTEXT_TOKENS", "1000000"},
         };
         for (const auto& [name, value] : expected) {
             SCOPED_TRACE(name);
@@ -359,7 +362,8 @@ TEST_F(ApplyResetSequenceTest, ResetGivesBackWhatWasTheUsersAndLeavesNothingOfOu
           Record("[1, 2]"), Reset(ClaudeCodeClean::RecordUnreadable)},
          Json({{"ANTHROPIC_BASE_URL", corp}, {"ANTHROPIC_AUTH_TOKEN", "sk-user-token"},
                {"CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY", "1"}, {"CLAUDE_CODE_USE_GATEWAY", "1"},
-               {"CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "1"}, {"API_TIMEOUT_MS", "600000"}}),
+               {"CLAUDE_CODE_DISABLE_REFUSAL_FALLBACK", "1"}, {"API_TIMEOUT_MS", "600000"},
+               {"CLAUDE_CODE_MAX_CONTEXT_TOKENS", "1000000"}}),
          true},
         {"a record too large to read", "",
          {ApplyKey("sk-A"), Record(Padded(11 * 1024 * 1024)), Reset(ClaudeCodeClean::RecordUnreadable)},

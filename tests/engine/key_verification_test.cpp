@@ -1,5 +1,6 @@
 #include "engine/key_verification.h"
 
+#include "engine/claude_code_settings.h"
 #include "engine/message_proof.h"
 #include "support/fake_gateway.h"
 #include "support/test_support.h"
@@ -141,6 +142,30 @@ TEST(CheckKeyWithGateway, StopWaitingEndsTheWaitAtOnce) {
     EXPECT_EQ(Check(L"sk-slow-gateway", {stop.Get(), nullptr}), KeyCheckOutcome::Stopped);
     EXPECT_LT(GetTickCount64() - start, 1500u) << "the wait went on after Stop waiting";
     user.join();
+}
+
+// Gateways name the model's window in their own ways; only the entry of
+// Claude Code's model counts.
+TEST(ReportedContextWindow, ReadsTheWindowOfClaudeCodesModel) {
+    const std::string model(GatewayModelId);
+    const struct {
+        const char* name;
+        std::string list;
+        unsigned long long window;
+    } cases[] = {
+        {"max_input_tokens", "{\"data\":[{\"id\":\"" + model + "\",\"max_input_tokens\":131072}]}", 131072},
+        {"context_window", "{\"data\":[{\"id\":\"" + model + "\",\"context_window\":65536}]}", 65536},
+        {"context_length", "{\"data\":[{\"id\":\"" + model + "\",\"context_length\":32768}]}", 32768},
+        {"max_model_len", "{\"data\":[{\"id\":\"" + model + "\",\"max_model_len\":16384}]}", 16384},
+        {"another model's", "{\"data\":[{\"id\":\"velm/glm-5.3-flash\",\"context_length\":8192}]}", 0},
+        {"none reported", ModelList({model}), 0},
+        {"not a number", "{\"data\":[{\"id\":\"" + model + "\",\"context_length\":\"128k\"}]}", 0},
+        {"no JSON", "<html>portal</html>", 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ReportedContextWindow(row.list, model), row.window);
+    }
 }
 
 }  // namespace
