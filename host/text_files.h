@@ -1,6 +1,6 @@
 #pragma once
 // Text conversion and whole-file reads and writes. Paths and window texts are
-// WString (UTF-16); file contents, scripts and JSON are Utf8String (bytes).
+// WString (UTF-16); file contents and JSON are Utf8String (bytes).
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
-// The real Claude Code, its Linux build, reads the settings that the scripts
-// write and talks to a gateway stand-in that speaks the Messages API.
+// The real Claude Code, its Linux build, reads the settings that Apply
+// writes and talks to a gateway stand-in that speaks the Messages API.
 #include "engine/claude_code_settings.h"
 
 #include "engine/apply_workflow.h"
@@ -20,7 +20,7 @@ namespace {
 class RealClaudeCodeTest : public ::testing::Test {
 protected:
     PrefixFixture prefix;
-    // A throwaway profile: the scripts write into it, Claude Code runs in it.
+    // A throwaway profile: Apply writes into it, Claude Code runs in it.
     WString home = prefix.MakeFolder(prefix.Track(prefix.temp + L"\\twk-claude-home"));
     ScopedVariable profile{L"USERPROFILE", home};
     WString settings = home + L"\\.claude\\settings.json";

@@ -25,7 +25,7 @@ using Setup = std::function<void(PrefixFixture&, const WString& settings)>;
 void Nothing(PrefixFixture&, const WString&) {}
 
 // Claude Code's settings with names that differ only in case, which it
-// reads otherwise: the write script refuses them; and the same set right.
+// reads otherwise: Apply refuses them; and the same set right.
 void Clash(PrefixFixture& prefix, const WString& settings) { prefix.MakeFile(settings, "{\"ENV\": {}, \"env\": {}}"); }
 void Mended(PrefixFixture& prefix, const WString& settings) { prefix.MakeFile(settings, "{\"env\": {}}"); }
 

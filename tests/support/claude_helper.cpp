@@ -1,5 +1,5 @@
 // Test stand-in for Claude Desktop. Records that it ran by appending its own
-// path to launched.txt in the TWK_TEST_LOG folder, and the script variables
+// path to launched.txt in the TWK_TEST_LOG folder, and the TWK_ variables
 // it inherited to inherited.txt; with --stay it keeps running (for at most
 // two minutes) so that a test can see it ended. With --spawn PROGRAM it first
 // starts PROGRAM --stay, as Claude Desktop starts an editor or a browser.

@@ -1,6 +1,6 @@
 #pragma once
 // JSON documents in tests, read with nlohmann/json so that what the program
-// and the scripts write is judged by a strict, well-kept parser.
+// writes is judged by a strict, well-kept parser.
 #include <nlohmann/json.hpp>
 
 #include <string>
